@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QList>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace platform {
+
+// One monitor of the desktop. Geometry is in global points: origin at the top-left corner of the
+// X screen (the root window), y downwards; points are X pixels divided by the desktop's scale.
+struct DisplayDescription {
+    quint32 id = 0;  // stable for the life of the X server (the RandR output)
+    QRectF bounds;   // global points
+    double scale = 1; // pixels per point
+    QString name;    // the output's name ("HDMI-1"), as QScreen::name() gives it
+    bool primary = false;
+};
+
+// One top-level window as the window manager knows it.
+struct WindowDescription {
+    quint32 number = 0;                // the client window
+    QRectF frame;                      // global points, decorations included
+    QString title;
+    QString ownerName;                 // the application's name (WM_CLASS class, else the process name)
+    std::optional<qint32> ownerPID;    // _NET_WM_PID
+    std::optional<double> alpha;       // _NET_WM_WINDOW_OPACITY as 0…1, when set
+    // 0 for the windows a user works in (normal, dialog, utility); other values for docks,
+    // desktops, menus, tooltips and override-redirect windows.
+    int layer = 0;
+    bool onScreen = false;             // mapped, not minimised, on the current desktop
+    bool own = false;                  // one of this process's windows
+};
+
+// What an image request gave.
+struct ScreenGrab {
+    enum class Status { ok, gone, failed };
+    Status status = Status::failed;
+    QImage image;          // full pixel resolution; null when nothing could be read
+    bool onScreen = false; // for windows: the window was visible when read
+    QString error;         // why, when status is failed: a Portuguese text key for L()
+};
+
+// Displays, windows and their pixels. Every call is synchronous and answers from the display
+// server at the time of the call. Not thread-safe: use one instance from the GUI thread.
+class ScreenServices {
+public:
+    enum class WindowScope { onScreen, all };
+
+    virtual ~ScreenServices() = default;
+
+    // False without a display server; every other call then answers empty or with `unavailableReason`.
+    virtual bool connected() const = 0;
+    virtual QString unavailableReason() const = 0; // a Portuguese text key for L()
+
+    // The primary display first.
+    virtual QList<DisplayDescription> displays() = 0;
+    virtual std::optional<QPointF> pointerPosition() = 0;
+
+    // Front-most first. Windows without a window manager: the root's mapped, named children.
+    virtual QList<WindowDescription> windows(WindowScope scope) = 0;
+    // One window by number, on screen or not; none when it no longer exists.
+    virtual std::optional<WindowDescription> window(quint32 number) = 0;
+
+    // The whole display without this process's windows and without the pointer.
+    virtual ScreenGrab displayImage(quint32 displayID) = 0;
+    // One window's own pixels, decorations included, even where other windows cover it.
+    virtual ScreenGrab windowImage(quint32 number) = 0;
+
+    virtual qint32 ownProcessID() const = 0;
+    virtual bool isRunning(qint32 pid) = 0;
+    // Un-minimises, raises and focuses the window (asking the window manager when there is one).
+    virtual bool activateWindow(quint32 number) = 0;
+    // Activates the front-most window of the process.
+    virtual bool activateApplication(qint32 pid) = 0;
+    // The process of the active window.
+    virtual std::optional<qint32> frontmostApplication() = 0;
+
+    // The instance the application uses: set by tests, else the X11 one created on first use.
+    static std::shared_ptr<ScreenServices> shared();
+    static void setShared(std::shared_ptr<ScreenServices> services);
+};
+
+struct X11ScreenOptions {
+    QByteArray displayName;     // empty: Qt's own connection when Qt runs on xcb, else $DISPLAY
+    bool useComposite = true;   // false forces the path servers without Composite take
+};
+
+std::shared_ptr<ScreenServices> createX11ScreenServices(const X11ScreenOptions &options = {});
+
+} // namespace platform
