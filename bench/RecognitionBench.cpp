@@ -165,7 +165,7 @@ void BM_RecognizeSensitiveRegions(benchmark::State &state) {
          QStringLiteral("CPF 123.456.789-09 e CNPJ 12.345.678/0001-95 do cliente"),
          QStringLiteral("Telefone (11) 98765-4321 ou comercial (21) 3456-7890"),
          QStringLiteral("Cartão 4111 1111 1111 1111 válido até 10/29"),
-         QStringLiteral("Chave sk-abcdefghijkl1234 e token ghp_ABCDEFGHIJKLmnop")},
+         QStringLiteral("Chave sk-abcdefghijkl1234 e acesso AKIAIOSFODNN7EXAMPLE")},
         Look{.pixelSize = 16});
     qsizetype found = 0;
     for (auto _ : state) found = TextRecognizer::sensitiveRegions(TextRecognizer::readLines(page.image)).size();
