@@ -1,12 +1,15 @@
-// Text recognition: our reader against the `tesseract` program on the same drawn pages, the blank
-// pre-pass, the sensitive-data finder, and what the OpenMP guard saves. Run it on two cores too:
+// Text recognition on the corpus of interface screenshots: our reader against the `tesseract`
+// program (started once per page, as a user would, with OMP_THREAD_LIMIT=1), page by page and for
+// the whole corpus; what each of them finds of the sensitive data; the blank pre-pass; and what the
+// OpenMP guard saves. Run it on two cores and on one too:
 //     taskset -c 0,1 build/bench/pelicarta_bench --benchmark_filter=Recogn
-#include "TextFixtures.h"
+#include "RecognitionCorpus.h"
 
 #include "core/TextRecognizer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -14,16 +17,15 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 
 namespace {
 
-using textfixtures::Look;
-using textfixtures::Page;
+using platform::TextLine;
 
-struct Fixture {
-    QString name;
-    Page page;
-    QString file; // the page as PNG, for the command-line program
+struct Page {
+    corpus::Screen screen;
+    QString file; // the screenshot as PNG, for the program
 };
 
 QTemporaryDir &scratch() {
@@ -31,124 +33,117 @@ QTemporaryDir &scratch() {
     return dir;
 }
 
-Fixture makeFixture(const QString &name, const Look &look, quint32 seed) {
-    Fixture f{name, textfixtures::renderPage(look, seed), scratch().filePath(name + QStringLiteral(".png"))};
-    f.page.image.save(f.file);
-    return f;
-}
-
-// The dense capture at 1x and the same page at 2x.
-const Fixture &dense(int scale) {
-    static const Fixture one = makeFixture(QStringLiteral("dense-1x"), Look{}, 7);
-    static const Fixture two = makeFixture(QStringLiteral("dense-2x"), Look{.scale = 2}, 7);
-    return scale == 1 ? one : two;
-}
-
-// Both fonts, 13 to 16 px, light and dark, 1x and 2x.
-const QList<Fixture> &allFixtures() {
-    static const QList<Fixture> list = [] {
-        const QString inter = QStringLiteral("Inter"), dejavu = QStringLiteral("DejaVu Sans");
-        QList<Fixture> l;
-        l << dense(1) << dense(2);
-        l << makeFixture(QStringLiteral("dejavu13-dark"), Look{.family = dejavu, .pixelSize = 13, .dark = true}, 11);
-        l << makeFixture(QStringLiteral("inter16-dark"), Look{.family = inter, .pixelSize = 16, .dark = true}, 12);
-        l << makeFixture(QStringLiteral("dejavu15-light"), Look{.family = dejavu, .pixelSize = 15}, 13);
-        l << makeFixture(QStringLiteral("inter13-light"), Look{.family = inter, .pixelSize = 13}, 14);
-        l << makeFixture(QStringLiteral("inter13-dark-2x"), Look{.family = inter, .pixelSize = 13, .dark = true, .scale = 2},
-                         15);
+const QList<Page> &pages() {
+    static const QList<Page> list = [] {
+        QList<Page> l;
+        for (const corpus::Screen &s : corpus::widgetScreens()) {
+            Page p{s, scratch().filePath(s.name + QStringLiteral(".png"))};
+            p.screen.image.save(p.file);
+            l.append(p);
+        }
         return l;
     }();
     return list;
 }
 
-QString ours(const Fixture &f) { return TextRecognizer::joinedText(TextRecognizer::readLines(f.page.image)); }
-
-QString commandLine(const Fixture &f) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    // The program meets the same OpenMP trap; give it the same single thread.
-    env.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral("tesseract"), {f.file, QStringLiteral("-"), QStringLiteral("-l"), QStringLiteral("por+eng")});
-    p.waitForFinished(120000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-void report(benchmark::State &state, const QList<const Fixture *> &fixtures, const QList<QString> &texts,
-            double seconds) {
-    double cer = 0, recall = 0, order = 0;
-    int words = 0;
-    for (qsizetype i = 0; i < fixtures.size(); ++i) {
-        const auto a = textfixtures::measure(fixtures[i]->page.lines, texts[i]);
-        cer += a.characterErrorRate;
-        recall += a.wordRecall;
-        order += a.orderScore;
-        words += fixtures[i]->page.words;
-    }
-    const double n = double(fixtures.size());
-    state.counters["cer"] = cer / n;
-    state.counters["word_recall"] = recall / n;
-    state.counters["order"] = order / n;
-    state.counters["words"] = words;
-    state.counters["s_per_1000_words"] = seconds / double(state.iterations()) / words * 1000;
-}
-
-template <typename Reader>
-void readFixtures(benchmark::State &state, const QList<const Fixture *> &fixtures, Reader reader) {
-    QList<QString> texts;
-    QElapsedTimer timer;
-    double seconds = 0;
-    for (auto _ : state) {
-        texts.clear();
-        timer.start();
-        for (const Fixture *f : fixtures) texts.append(reader(*f));
-        seconds += timer.nsecsElapsed() / 1e9;
-    }
-    report(state, fixtures, texts, seconds);
-}
-
 void warmUp() {
-    // The first call initialises the engine (about 130 ms); the benchmarks time reading only.
+    // Every engine of the pool is initialised (about 130 ms each) before anything is timed.
     static const bool once = [] {
-        TextRecognizer::readLines(textfixtures::renderLines({QStringLiteral("warm")}, Look{}).image);
+        TextRecognizer::readLines(pages().first().screen.image);
         return true;
     }();
     (void)once;
 }
 
-void BM_RecognizeDense(benchmark::State &state) {
-    warmUp();
-    readFixtures(state, {&dense(int(state.range(0)))}, ours);
-}
-BENCHMARK(BM_RecognizeDense)->Arg(1)->Arg(2)->ArgName("scale")->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+QList<TextLine> ours(const Page &p) { return TextRecognizer::readLines(p.screen.image); }
 
-void BM_RecognizeDenseWithTesseractProgram(benchmark::State &state) {
-    readFixtures(state, {&dense(int(state.range(0)))}, commandLine);
+// The program's words, with their boxes, as lines; each character gets an equal share of its word.
+QList<TextLine> program(const Page &p) {
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral("tesseract"),
+                  {p.file, QStringLiteral("-"), QStringLiteral("-l"), QStringLiteral("por+eng"), QStringLiteral("tsv")});
+    process.waitForFinished(300000);
+    std::map<std::tuple<int, int, int>, TextLine> lines;
+    for (const QString &row : QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        const QStringList c = row.split(QLatin1Char('\t'));
+        if (c.size() < 12 || c[0] != QLatin1String("5") || c[11].trimmed().isEmpty()) continue;
+        TextLine &line = lines[{c[2].toInt(), c[3].toInt(), c[4].toInt()}];
+        const QString word = c[11].trimmed();
+        const QRectF box(c[6].toDouble(), c[7].toDouble(), c[8].toDouble(), c[9].toDouble());
+        if (!line.text.isEmpty()) line.text += QLatin1Char(' ');
+        for (qsizetype i = 0; i < word.size(); ++i) {
+            line.glyphs.append({line.text.size() + i, 1,
+                                QRectF(box.x() + box.width() * i / word.size(), box.y(), box.width() / word.size(), box.height())});
+        }
+        line.text += word;
+        line.box = line.box.isNull() ? box : line.box.united(box);
+    }
+    QList<TextLine> result;
+    for (auto &[key, line] : lines) result.append(line);
+    return result;
 }
-BENCHMARK(BM_RecognizeDenseWithTesseractProgram)
-    ->Arg(1)
-    ->Arg(2)
-    ->ArgName("scale")
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
-    ->UseRealTime();
 
-QList<const Fixture *> fixturePointers() {
-    QList<const Fixture *> l;
-    for (const Fixture &f : allFixtures()) l << &f;
+// How many sensitive values of the page a region covers whole, and how many regions touch a value
+// that is not sensitive.
+std::pair<int, int> sensitiveFound(const corpus::Screen &s, const QList<TextLine> &lines) {
+    const QList<QRectF> regions = TextRecognizer::sensitiveRegions(lines);
+    int found = 0, wrong = 0;
+    for (const corpus::TruthLine &line : s.lines) {
+        const QRectF value = line.ink.isNull() ? line.box : line.ink;
+        if (line.role == corpus::Role::sensitive) {
+            found += std::any_of(regions.begin(), regions.end(), [&](const QRectF &r) { return r.contains(value); }) ? 1 : 0;
+        } else if (line.role == corpus::Role::notSensitive) {
+            wrong += std::any_of(regions.begin(), regions.end(), [&](const QRectF &r) { return r.intersects(value); }) ? 1 : 0;
+        }
+    }
+    return {found, wrong};
+}
+
+void report(benchmark::State &state, const QList<const Page *> &read, const QList<QList<TextLine>> &results) {
+    corpus::Score total;
+    int sensitive = 0, found = 0, wrong = 0;
+    for (qsizetype i = 0; i < read.size(); ++i) {
+        total += corpus::score(read[i]->screen, corpus::wordsOf(results[i]));
+        const auto [f, w] = sensitiveFound(read[i]->screen, results[i]);
+        found += f;
+        wrong += w;
+        for (const corpus::TruthLine &l : read[i]->screen.lines) sensitive += l.role == corpus::Role::sensitive ? 1 : 0;
+    }
+    state.counters["word_recall"] = total.recall();
+    state.counters["mark_recall"] = total.markRecall();
+    const std::pair<const char *, QChar> marks[] = {{"underscore", QLatin1Char('_')}, {"hyphen", QLatin1Char('-')},
+                                                     {"at", QLatin1Char('@')},         {"dot", QLatin1Char('.')},
+                                                     {"slash", QLatin1Char('/')}};
+    for (const auto &[name, mark] : marks) {
+        const auto counts = total.byMark.value(mark);
+        if (counts.first > 0) state.counters[name] = double(counts.second) / counts.first;
+    }
+    if (sensitive > 0) {
+        state.counters["sensitive_found"] = double(found) / sensitive;
+        state.counters["flags_on_others"] = wrong;
+    }
+    state.counters["pages"] = double(read.size());
+    state.SetItemsProcessed(state.iterations() * read.size());
+}
+
+template <typename Reader>
+void readPages(benchmark::State &state, const QList<const Page *> &read, Reader reader) {
+    QList<QList<TextLine>> results;
+    for (auto _ : state) {
+        results.clear();
+        for (const Page *p : read) results.append(reader(*p));
+    }
+    report(state, read, results);
+}
+
+QList<const Page *> allPages() {
+    QList<const Page *> l;
+    for (const Page &p : pages()) l.append(&p);
     return l;
 }
-
-void BM_RecognizeAllFixtures(benchmark::State &state) {
-    warmUp();
-    readFixtures(state, fixturePointers(), ours);
-}
-BENCHMARK(BM_RecognizeAllFixtures)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-
-void BM_RecognizeAllFixturesWithTesseractProgram(benchmark::State &state) {
-    readFixtures(state, fixturePointers(), commandLine);
-}
-BENCHMARK(BM_RecognizeAllFixturesWithTesseractProgram)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 void BM_RecognizeBlank(benchmark::State &state) {
     warmUp();
@@ -158,26 +153,12 @@ void BM_RecognizeBlank(benchmark::State &state) {
 }
 BENCHMARK(BM_RecognizeBlank)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_RecognizeSensitiveRegions(benchmark::State &state) {
-    warmUp();
-    static const Page page = textfixtures::renderLines(
-        {QStringLiteral("Fale com ana.souza@exemplo.com.br ou joao@empresa.io hoje"),
-         QStringLiteral("CPF 123.456.789-09 e CNPJ 12.345.678/0001-95 do cliente"),
-         QStringLiteral("Telefone (11) 98765-4321 ou comercial (21) 3456-7890"),
-         QStringLiteral("Cartão 4111 1111 1111 1111 válido até 10/29"),
-         QStringLiteral("Chave sk-abcdefghijkl1234 e acesso AKIAIOSFODNN7EXAMPLE")},
-        Look{.pixelSize = 16});
-    qsizetype found = 0;
-    for (auto _ : state) found = TextRecognizer::sensitiveRegions(TextRecognizer::readLines(page.image)).size();
-    state.counters["regions"] = double(found);
-}
-BENCHMARK(BM_RecognizeSensitiveRegions)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-
-// One recognition of the dense page in a fresh process started without OMP_THREAD_LIMIT, with and
+// One recognition of the log page in a fresh process started without OMP_THREAD_LIMIT, with and
 // without the guard; the time is the child's own recognition, start-up excluded.
 void BM_RecognizeOpenMPGuard(benchmark::State &state) {
     const bool guarded = state.range(0) != 0;
-    QStringList args{QStringLiteral("--recognition-child=") + dense(1).file};
+    const auto log = std::find_if(pages().begin(), pages().end(), [](const Page &p) { return p.screen.smallText; });
+    QStringList args{QStringLiteral("--recognition-child=") + log->file};
     if (!guarded) args << QStringLiteral("--no-openmp-guard");
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("OMP_THREAD_LIMIT"));
@@ -194,15 +175,30 @@ void BM_RecognizeOpenMPGuard(benchmark::State &state) {
         state.SetIterationTime(ms / 1000);
     }
 }
-BENCHMARK(BM_RecognizeOpenMPGuard)
-    ->Arg(1)
-    ->Arg(0)
-    ->ArgName("guarded")
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->UseManualTime();
+BENCHMARK(BM_RecognizeOpenMPGuard)->Arg(1)->Arg(0)->ArgName("guarded")->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 } // namespace
+
+// Page by page and for the whole corpus, ours (warm engines) and the program's, with their recall.
+void registerRecognitionBenchmarks() {
+    benchmark::RegisterBenchmark("BM_RecognizeCorpus", [](benchmark::State &state) {
+        warmUp();
+        readPages(state, allPages(), ours);
+    })->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+    benchmark::RegisterBenchmark("BM_RecognizeCorpusWithTesseractProgram", [](benchmark::State &state) {
+        readPages(state, allPages(), program);
+    })->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+    for (const Page &p : pages()) {
+        const std::string name = p.screen.name.toStdString();
+        benchmark::RegisterBenchmark(("BM_RecognizePage/" + name).c_str(), [&p](benchmark::State &state) {
+            warmUp();
+            readPages(state, {&p}, ours);
+        })->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+        benchmark::RegisterBenchmark(("BM_RecognizePageWithTesseractProgram/" + name).c_str(), [&p](benchmark::State &state) {
+            readPages(state, {&p}, program);
+        })->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+    }
+}
 
 int runRecognitionChild(int argc, char **argv) {
     const char *prefix = "--recognition-child=";
@@ -210,7 +206,7 @@ int runRecognitionChild(int argc, char **argv) {
         if (std::strncmp(argv[i], prefix, std::strlen(prefix)) != 0) continue;
         const QImage image(QString::fromLocal8Bit(argv[i] + std::strlen(prefix)));
         if (image.isNull()) return 1;
-        warmUp();
+        TextRecognizer::readLines(image); // initialises the engines
         QElapsedTimer timer;
         timer.start();
         TextRecognizer::readLines(image);

@@ -1,0 +1,459 @@
+#include "core/Settings.h"
+#include "core/TextRecognizer.h"
+#include "history/HistoryPeriod.h"
+#include "history/HistoryStore.h"
+#include "history/RecentsStore.h"
+#include "platform/UserDefaults.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+
+#include <sys/stat.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Tells captures apart by the number of strokes of their one line of "text" (see `picture`): each
+// count has a script (text, time taken, failure, or running until told to stop).
+class ScriptedEngine : public platform::TextEngine {
+public:
+    struct Script {
+        QString text;
+        std::chrono::milliseconds work{0};
+        std::optional<platform::TextEngineError::Kind> fail = std::nullopt;
+        bool untilStopped = false;
+    };
+
+    void set(int strokes, Script script) {
+        std::lock_guard lock(m_mutex);
+        m_scripts.insert(strokes, std::move(script));
+    }
+    int readsOf(int strokes) {
+        std::lock_guard lock(m_mutex);
+        return int(m_order.count(strokes));
+    }
+    QList<int> order() {
+        std::lock_guard lock(m_mutex);
+        return m_order;
+    }
+
+    platform::TextReadResult readLine(const QImage &line, qreal, const platform::CancelCheck &cancelled) override {
+        const int now = ++running;
+        for (int most = mostRunning; now > most && !mostRunning.compare_exchange_weak(most, now);) {}
+        const auto done = qScopeGuard([this] { --running; });
+        const int strokes = strokesOf(line);
+        Script script;
+        {
+            std::lock_guard lock(m_mutex);
+            m_order.append(strokes);
+            script = m_scripts.value(strokes);
+        }
+        if (script.fail) throw platform::TextEngineError(QStringLiteral("broken"), *script.fail);
+        QElapsedTimer clock;
+        clock.start();
+        while (script.untilStopped || clock.elapsed() < script.work.count()) {
+            if (cancelled && cancelled()) {
+                ++stopped;
+                return {{}, true};
+            }
+            QThread::msleep(2);
+        }
+        return {{{script.text, QRectF(0, 0, line.width(), line.height()), {}}}, false, 90};
+    }
+    // As wide as the recognizer's pool, whichever engine made it.
+    int maxConcurrentReads() const override { return platform::tesseractEngine().maxConcurrentReads(); }
+
+    std::atomic<int> running{0}, mostRunning{0}, stopped{0};
+
+private:
+    static int strokesOf(const QImage &line) {
+        const QImage grey = line.convertToFormat(QImage::Format_Grayscale8);
+        const uchar *row = grey.constScanLine(grey.height() / 2);
+        int strokes = 0;
+        for (int x = 0; x < grey.width(); ++x) strokes += row[x] < 128 && (x == 0 || row[x - 1] >= 128);
+        return strokes;
+    }
+
+    std::mutex m_mutex;
+    QHash<int, Script> m_scripts;
+    QList<int> m_order;
+};
+
+// A capture showing one line of `strokes` thin upright strokes, which the recognizer takes for text.
+QImage picture(int strokes) {
+    QImage image(40 + 5 * strokes, 40, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    for (int i = 0; i < strokes; ++i) painter.fillRect(20 + 5 * i, 14, 2, 12, Qt::black);
+    return image;
+}
+
+class HistoryStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QDir().mkpath(folder);
+        TextRecognizer::setEngine(&engine);
+    }
+    void TearDown() override {
+        store.reset();
+        TextRecognizer::setEngine(nullptr);
+    }
+
+    QString path(const QString &name) const { return folder + QLatin1Char('/') + name; }
+    QString writePng(const QString &name, int strokes, const QDateTime &date = {}) {
+        const QString file = path(name);
+        picture(strokes).save(file, "png");
+        dates.insert(file, date.isValid() ? date : QDateTime::currentDateTime().addSecs(-int(dates.size())));
+        return file;
+    }
+    QString writeFile(const QString &name, const QByteArray &bytes) {
+        EXPECT_TRUE(temp.write(QStringLiteral("Recentes/") + name, bytes));
+        dates.insert(path(name), QDateTime::currentDateTime().addDays(-1 - int(dates.size())));
+        return path(name);
+    }
+    void remove(const QString &file) {
+        QFile::remove(file);
+        dates.remove(file);
+    }
+    // The folder as the recents store lists it: newest first.
+    QList<RecentsStore::File> listing() const {
+        QList<RecentsStore::File> files;
+        for (auto it = dates.cbegin(); it != dates.cend(); ++it) files.append({it.key(), it.value()});
+        std::sort(files.begin(), files.end(), [](const auto &a, const auto &b) { return a.date > b.date; });
+        return files;
+    }
+    HistoryStore &makeStore(std::chrono::milliseconds timeout = 400ms) {
+        HistoryStore::Options options;
+        options.indexPath = indexPath;
+        options.files = [this] { return listing(); };
+        options.readTimeout = timeout;
+        options.saveDelay = 150ms;
+        store = std::make_unique<HistoryStore>(options);
+        EXPECT_TRUE(QTest::qWaitFor([this] { return store->isLoaded(); }, 5000));
+        return *store;
+    }
+    // Runs the event loop until nothing is left to read (QTest::qWaitFor would sleep between events).
+    bool readAll(int ms = 5000) {
+        QEventLoop loop;
+        QObject::connect(store.get(), &HistoryStore::pendingCountChanged, &loop, [&loop](int count) {
+            if (count == 0) loop.quit();
+        });
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        if (store->pendingCount() != 0) loop.exec();
+        return store->pendingCount() == 0;
+    }
+    HistoryEntry entry(const QString &file) const {
+        for (const HistoryEntry &e : store->entries())
+            if (e.path() == file) return e;
+        return HistoryEntry(file, {});
+    }
+    QJsonObject index() const {
+        QFile file(indexPath);
+        file.open(QIODevice::ReadOnly);
+        return QJsonDocument::fromJson(file.readAll()).object();
+    }
+
+    testsupport::TempFolder temp;
+    QString folder = temp.file(QStringLiteral("Recentes"));
+    QString indexPath = temp.file(QStringLiteral("Indice-do-historico.json"));
+    QHash<QString, QDateTime> dates;
+    ScriptedEngine engine;
+    std::unique_ptr<HistoryStore> store;
+};
+
+} // namespace
+
+TEST_F(HistoryStoreTest, EachFileIsReadOnceAndOnlyATimeoutIsReadAgain) {
+    engine.set(1, {QStringLiteral("Olá\nmundo")});
+    engine.set(2, {{}, 0ms, platform::TextEngineError::Kind::failed});
+    engine.set(4, {{}, 0ms, platform::TextEngineError::Kind::unavailable});
+    engine.set(3, {{}, 0ms, std::nullopt, true});
+    const QString text = writePng(QStringLiteral("texto.png"), 1);
+    const QString failing = writePng(QStringLiteral("falha.png"), 2);
+    const QString slow = writePng(QStringLiteral("lenta.png"), 3);
+    const QString noEngine = writePng(QStringLiteral("sem-motor.png"), 4);
+    const QString junk = writeFile(QStringLiteral("lixo.png"), "not a picture");
+    // A valid PNG header claiming 100000 × 100000 pixels: refused before anything is allocated.
+    const QString huge = writeFile(QStringLiteral("enorme.png"),
+                                   QByteArray::fromHex("89504e470d0a1a0a0000000d49484452000186a0000186a00806000000a8520bc8"));
+
+    HistoryStore &history = makeStore();
+    ASSERT_TRUE(readAll());
+    EXPECT_EQ(history.text(entry(text)), QStringLiteral("Olá\nmundo"));
+    EXPECT_EQ(history.dimensions(entry(text)), picture(1).size());
+    EXPECT_EQ(history.text(entry(failing)), QString()); // stored empty: not read again
+    EXPECT_EQ(history.dimensions(entry(failing)), picture(2).size());
+    EXPECT_EQ(history.dimensions(entry(slow)), std::nullopt);
+    EXPECT_EQ(history.dimensions(entry(noEngine)), std::nullopt); // read once an engine is installed
+    EXPECT_EQ(history.dimensions(entry(junk)), std::nullopt);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return engine.stopped == 1; }, 2000)); // the timed-out run stops
+
+    QSignalSpy written(&history, &HistoryStore::indexWritten);
+    ASSERT_TRUE(written.wait(2000));
+    const QJsonObject saved = index();
+    EXPECT_EQ(saved.keys(), (QStringList{QStringLiteral("enorme.png"), QStringLiteral("falha.png"),
+                                         QStringLiteral("lixo.png"), QStringLiteral("texto.png")}));
+    const QJsonObject empty{{"text", ""}, {"width", 0}, {"height", 0}, {"bytes", 0}};
+    EXPECT_EQ(saved.value(QStringLiteral("lixo.png")).toObject(), empty);
+    EXPECT_EQ(saved.value(QStringLiteral("enorme.png")).toObject(), empty);
+    EXPECT_EQ(saved.value(QStringLiteral("texto.png")).toObject(),
+              (QJsonObject{{"text", QStringLiteral("Olá\nmundo")}, {"width", picture(1).width()}, {"height", 40},
+                           {"bytes", QFileInfo(text).size()}}));
+    struct stat status {};
+    ASSERT_EQ(::stat(QFile::encodeName(indexPath).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+
+    // The next reload queues the timed-out file and the one no engine could read, alone.
+    history.reload();
+    EXPECT_EQ(history.pendingCount(), 2);
+    ASSERT_TRUE(readAll());
+    EXPECT_EQ(engine.readsOf(3), 2);
+    EXPECT_EQ(engine.readsOf(4), 2);
+    EXPECT_EQ(engine.readsOf(1) + engine.readsOf(2), 2);
+}
+
+TEST_F(HistoryStoreTest, OneWorkerReadsTheQueueInOrderAndAReloadAppends) {
+    for (int strokes = 5; strokes < 8; ++strokes) engine.set(strokes, {QString::number(strokes), 60ms});
+    engine.set(8, {QStringLiteral("depois"), 0ms});
+    writePng(QStringLiteral("a.png"), 5, QDateTime::currentDateTime().addSecs(-30));
+    writePng(QStringLiteral("b.png"), 6, QDateTime::currentDateTime().addSecs(-20));
+    writePng(QStringLiteral("c.png"), 7, QDateTime::currentDateTime().addSecs(-10));
+    HistoryStore &history = makeStore();
+    history.reload(); // a second reload queues nothing new
+    EXPECT_EQ(history.pendingCount(), 3);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return engine.order().size() == 1; }, 2000));
+    writePng(QStringLiteral("novo.png"), 8); // the newest file, found while the worker runs
+    history.reload();
+    EXPECT_EQ(history.pendingCount(), 4);
+    ASSERT_TRUE(readAll());
+    EXPECT_EQ(engine.order(), (QList<int>{7, 6, 5, 8}));
+    EXPECT_EQ(engine.mostRunning, 1);
+    EXPECT_EQ(history.entries().first().name(), QStringLiteral("novo.png"));
+}
+
+TEST_F(HistoryStoreTest, ForgettingOrReusingANameDropsItsOldRead) {
+    engine.set(9, {QStringLiteral("antigo"), 0ms, std::nullopt, true});
+    engine.set(10, {QStringLiteral("novo"), 0ms});
+    engine.set(11, {QStringLiteral("seguinte"), 0ms});
+    const QString reused = writePng(QStringLiteral("Pelicarta 2026-03-14 09.05.27.png"), 9);
+    writePng(QStringLiteral("seguinte.png"), 11, QDateTime::currentDateTime().addDays(-1));
+    HistoryStore &history = makeStore(10s);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return engine.running == 1; }, 2000));
+
+    // The file is deleted and a new capture takes its name while the old read runs.
+    remove(reused);
+    history.forget({reused});
+    EXPECT_EQ(history.pendingCount(), 1);
+    const QImage capture = picture(10);
+    capture.save(reused, "png");
+    dates.insert(reused, QDateTime::currentDateTime());
+    history.didAdd(reused, capture);
+    EXPECT_EQ(history.pendingCount(), 2);
+    // The old run stops and the worker goes on without waiting for it.
+    ASSERT_TRUE(readAll(3000));
+    EXPECT_EQ(history.text(entry(reused)), QStringLiteral("novo"));
+    EXPECT_EQ(history.text(history.entries().last()), QStringLiteral("seguinte"));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return engine.stopped == 1; }, 2000));
+    history.reload();
+    EXPECT_EQ(history.pendingCount(), 0);
+
+    // Forgetting nothing changes nothing; unknown paths still save once.
+    QSignalSpy written(&history, &HistoryStore::indexWritten);
+    ASSERT_TRUE(written.wait(2000));
+    const quint64 revision = history.revision();
+    history.forget({});
+    EXPECT_EQ(history.revision(), revision);
+    EXPECT_FALSE(written.wait(400));
+    history.forget({path(QStringLiteral("nunca.png"))});
+    EXPECT_TRUE(written.wait(2000));
+}
+
+TEST_F(HistoryStoreTest, SavesOnceAfterTheLastOfABurstAndAtQuit) {
+    HistoryStore &history = makeStore();
+    ASSERT_TRUE(readAll());
+    QSignalSpy written(&history, &HistoryStore::indexWritten);
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastChange = 0;
+    for (int i = 0; i < 10; ++i) {
+        QTest::qWait(40);
+        history.forget({path(QStringLiteral("x%1.png").arg(i))});
+        lastChange = clock.elapsed();
+    }
+    ASSERT_TRUE(written.wait(2000));
+    EXPECT_GE(clock.elapsed(), lastChange + 140);
+    EXPECT_FALSE(written.wait(400));
+    EXPECT_EQ(written.size(), 1);
+    EXPECT_EQ(QFile(indexPath).size(), 2); // "{}"
+
+    // Changes that never pause still reach the file, ten delays after the first.
+    clock.restart();
+    while (written.size() < 2 && clock.elapsed() < 3000) {
+        history.forget({path(QStringLiteral("z.png"))});
+        QTest::qWait(50);
+    }
+    EXPECT_EQ(written.size(), 2);
+    EXPECT_LT(clock.elapsed(), 2000);
+
+    // A save still waiting is written when the application quits.
+    QFile::remove(indexPath);
+    history.forget({path(QStringLiteral("y.png"))});
+    history.flush();
+    EXPECT_TRUE(QFileInfo::exists(indexPath));
+}
+
+TEST_F(HistoryStoreTest, AnIndexFileIsReadRecordByRecordAndWhatIsNoObjectIsKeptAside) {
+    engine.set(12, {QStringLiteral("relido"), 0ms});
+    const QString kept = writePng(QStringLiteral("guardado.png"), 13);
+    const QString bad = writePng(QStringLiteral("largura.png"), 12);
+    ASSERT_TRUE(temp.write(QStringLiteral("Indice-do-historico.json"),
+                           R"({"guardado.png":{"text":"Straße","width":81,"height":30,"bytes":5,"velha":1},)"
+                           R"("largura.png":{"text":"x","width":"x","height":30,"bytes":5}})"));
+    HistoryStore &history = makeStore();
+    ASSERT_TRUE(readAll());
+    EXPECT_EQ(history.text(entry(kept)), QStringLiteral("Straße"));
+    EXPECT_EQ(history.text(entry(bad)), QStringLiteral("relido")); // its record alone was dropped and read again
+    EXPECT_EQ(engine.readsOf(13), 0);
+    QSignalSpy written(&history, &HistoryStore::indexWritten);
+    ASSERT_TRUE(written.wait(2000));
+    EXPECT_EQ(index().value(QStringLiteral("guardado.png")).toObject().keys().size(), 4); // "velha" is gone
+
+    // The last capture goes: the index becomes "{}".
+    remove(kept);
+    remove(bad);
+    history.reload();
+    ASSERT_TRUE(written.wait(2000));
+    EXPECT_EQ(temp.read(QStringLiteral("Indice-do-historico.json")), QByteArray("{}"));
+
+    // A top-level array is moved aside, not written over; a fresh index takes its place.
+    store.reset();
+    ASSERT_TRUE(temp.write(QStringLiteral("Indice-do-historico.json"), "[1,2,3]"));
+    HistoryStore &again = makeStore();
+    again.forget({path(QStringLiteral("z.png"))});
+    again.flush();
+    EXPECT_EQ(temp.read(QStringLiteral("Indice-do-historico.json")), QByteArray("{}"));
+    const QStringList aside = QDir(temp.path()).entryList({QStringLiteral("Indice-do-historico.json.unreadable-*")});
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(temp.read(aside.first()), QByteArray("[1,2,3]"));
+}
+
+TEST_F(HistoryStoreTest, SearchFindsFoldedTextWithinThePeriod) {
+    const QDateTime now = QDateTime::currentDateTime();
+    engine.set(14, {QStringLiteral("Rua da Straße 12\nConfigurações")});
+    engine.set(15, {QStringLiteral("nada aqui")});
+    const QString street = writePng(QStringLiteral("rua.png"), 14, now.addDays(-7).addSecs(3600));
+    const QString other = writePng(QStringLiteral("outra.png"), 15, now.addDays(-7).addSecs(-3600));
+    HistoryStore &history = makeStore();
+    ASSERT_TRUE(readAll());
+    const auto paths = [](const QList<HistoryEntry> &entries) {
+        QStringList list;
+        for (const HistoryEntry &e : entries) list.append(e.path());
+        return list;
+    };
+    EXPECT_EQ(paths(history.search(QStringLiteral("STRASSE"), std::nullopt)), QStringList{street});
+    EXPECT_EQ(history.snippet(entry(street), QStringLiteral("configuracoes")), QStringLiteral("Configurações"));
+    EXPECT_EQ(paths(history.search(QStringLiteral("  \n"), std::nullopt)), (QStringList{street, other}));
+    EXPECT_EQ(history.snippet(entry(street), QStringLiteral("  ")), std::nullopt);
+    // A week seen now keeps what is seven days old but later in the day, not what is earlier.
+    EXPECT_EQ(paths(history.search({}, periodSince(HistoryPeriod::week, now))), QStringList{street});
+    const QDateTime at = entry(street).date();
+    EXPECT_EQ(paths(history.search(QStringLiteral("rua"), at)), QStringList{street});
+    EXPECT_TRUE(history.search(QStringLiteral("rua"), at.addSecs(1)).isEmpty());
+
+    // A capture still being read matches no word; its text counts as soon as it is stored.
+    engine.set(16, {QStringLiteral("recém-chegada"), 200ms});
+    const QString fresh = writePng(QStringLiteral("nova.png"), 16, now);
+    history.didAdd(fresh, picture(16));
+    EXPECT_TRUE(history.search(QStringLiteral("recem"), std::nullopt).isEmpty());
+    EXPECT_EQ(history.search({}, std::nullopt).size(), 3);
+    ASSERT_TRUE(readAll());
+    EXPECT_EQ(paths(history.search(QStringLiteral("recem"), std::nullopt)), QStringList{fresh});
+}
+
+TEST_F(HistoryStoreTest, ManyQueuedFilesAndNewCapturesStayWithinTheRecognizersBound) {
+    engine.set(17, {QStringLiteral("fila"), 5ms});
+    engine.set(18, {QStringLiteral("nova"), 150ms});
+    for (int i = 0; i < 200; ++i) writePng(QStringLiteral("f%1.png").arg(i), 17);
+    HistoryStore &history = makeStore(20s);
+    for (int i = 0; i < 3; ++i) {
+        const QString file = writePng(QStringLiteral("nova%1.png").arg(i), 18, QDateTime::currentDateTime().addSecs(60));
+        history.didAdd(file, picture(18));
+    }
+    ASSERT_TRUE(readAll(60000));
+    EXPECT_LE(engine.mostRunning, engine.maxConcurrentReads());
+    EXPECT_EQ(engine.order().size(), 203);
+    EXPECT_EQ(history.search(QStringLiteral("nova"), std::nullopt).size(), 3);
+    EXPECT_EQ(history.search(QStringLiteral("fila"), std::nullopt).size(), 200);
+}
+
+TEST_F(HistoryStoreTest, FedByTheRecentsStoreWithTheSamePaths) {
+    engine.set(19, {QStringLiteral("capturada"), 200ms});
+    platform::UserDefaults defaults(temp.file(QStringLiteral("defaults.json")));
+    defaults.setBool(Settings::historyCompact.key(), false);
+    RecentsStore recents(defaults, folder);
+    HistoryStore::Options options;
+    options.indexPath = indexPath;
+    options.files = [&recents] { return recents.allFiles(); };
+    options.saveDelay = 100ms;
+    HistoryStore history(options);
+    QObject::connect(&recents, &RecentsStore::captureWritten, &history, &HistoryStore::didAdd);
+    QObject::connect(&recents, &RecentsStore::capturesRemoved, &history, &HistoryStore::forget);
+
+    // The first use is a new capture: it is the only entry at once, and the first reload (after the
+    // index is loaded) lists it without queueing it again.
+    const QString written = recents.add(picture(19));
+    ASSERT_FALSE(written.isEmpty());
+    ASSERT_EQ(history.entries().size(), 1);
+    EXPECT_EQ(history.entries().first().path(), written);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return history.isLoaded(); }, 5000));
+    EXPECT_EQ(history.entries().size(), 1);
+    EXPECT_EQ(history.entries().first().path(), written);
+    EXPECT_EQ(history.pendingCount(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return history.pendingCount() == 0; }, 5000));
+    EXPECT_EQ(history.text(history.entries().first()), QStringLiteral("capturada"));
+
+    recents.deleteFiles({written});
+    EXPECT_TRUE(history.entries().isEmpty());
+    EXPECT_EQ(history.text(HistoryEntry(written, {})), QString());
+}
+
+TEST_F(HistoryStoreTest, RealRecognitionFindsAccentedTextTypedPlainButNotAcrossLines) {
+    TextRecognizer::setEngine(nullptr);
+    QImage page(900, 260, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+        QPainter painter(&page);
+        painter.setPen(Qt::black);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(40);
+        painter.setFont(font);
+        painter.drawText(40, 90, QStringLiteral("Configurações da Conta"));
+        painter.drawText(40, 190, QStringLiteral("Relatório Anual"));
+    }
+    const QString file = path(QStringLiteral("conta.png"));
+    ASSERT_TRUE(page.save(file, "png"));
+    dates.insert(file, QDateTime::currentDateTime());
+    HistoryStore &history = makeStore(20s);
+    ASSERT_TRUE(readAll(60000));
+    const QList<HistoryEntry> found = history.search(QStringLiteral("CONFIGURACOES"), std::nullopt);
+    ASSERT_EQ(found.size(), 1) << history.text(entry(file)).toStdString();
+    EXPECT_EQ(history.snippet(found.first(), QStringLiteral("CONFIGURACOES")), QStringLiteral("Configurações da Conta"));
+    EXPECT_TRUE(history.search(QStringLiteral("Relatório Anual"), std::nullopt).size() == 1);
+    EXPECT_TRUE(history.search(QStringLiteral("Conta Relatório"), std::nullopt).isEmpty());
+}
