@@ -319,6 +319,8 @@ TEST(TextRecognizerPatternsTest, FindsWholeKeysAsTheyReadAfterCommonMisreads) {
                                QStringLiteral("sk live 51HxYz8Kq2LmN0p"), QStringLiteral("sk-live_51HxYz8Kq2LmN0p"),
                                QStringLiteral("ghp _a1B2c3D4e5F6g7H8i9J0"), QStringLiteral("ghp a1B2c3D4e5F6g7H8i9J0"),
                                QStringLiteral("pk_test _51HxYz8Kq2LmN0p"), QStringLiteral("AKIAIOSFODNN7EXAMPLE"),
+                               // A letter read as a symbol, an underscore as a period and a space.
+                               QStringLiteral("sk_live_51Hx¥z8Kq2LmN0p"), QStringLiteral("sk-live. 51HxYz8Kq2LmN0p"),
                                // A piece read again and put back with the space before it kept, and an
                                // underscore read as a space where the letters touch.
                                QStringLiteral("sk_live_51HxYz8Kq2L _mN0pQ"), QStringLiteral("sk_live_51HxYz8Kq2L~mN0pQ"),
