@@ -296,6 +296,46 @@ TEST(TextRecognizerPatternsTest, SensitiveRegionsFollowLinePatternAndMatchOrder)
     EXPECT_TRUE(TextRecognizer::sensitiveRegions({line(QStringLiteral("venceu em 10/05/2024, 1234 itens"), 0)}).isEmpty());
 }
 
+TEST(TextRecognizerPatternsTest, FindsWholeKeysAsTheyReadAfterCommonMisreads) {
+    // Ten pixels per character, 20 tall; "~" stands for a space read where the ink has no gap (the
+    // characters either side touch).
+    const auto line = [](const QString &shown) {
+        TextLine l{QString(shown).replace(QLatin1Char('~'), QLatin1Char(' ')), QRectF(0, 0, 10.0 * shown.size(), 20), {}};
+        qreal x = 0;
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            if (shown.at(i) == QLatin1Char('~')) continue;
+            if (shown.at(i) != QLatin1Char(' ')) l.glyphs.append({i, 1, QRectF(x, 0, 10, 20)});
+            x += 10;
+        }
+        return l;
+    };
+    // The one rectangle found in `shown`, from its character `from` to `to` (excluded).
+    const auto covers = [&](const QString &shown, qsizetype from, qsizetype to) {
+        const QList<QRectF> found = TextRecognizer::sensitiveRegions({line(shown)});
+        const std::optional<QRectF> key = line(shown).boxOf(from, to - from);
+        return found.size() == 1 && key && found[0] == key->adjusted(-4, -3, 4, 3);
+    };
+    for (const QString &key : {QStringLiteral("sk live _51HxYz8Kq2LmN0p"), QStringLiteral("sk_live 51HxYz8Kq2LmN0p"),
+                               QStringLiteral("sk live 51HxYz8Kq2LmN0p"), QStringLiteral("sk-live_51HxYz8Kq2LmN0p"),
+                               QStringLiteral("ghp _a1B2c3D4e5F6g7H8i9J0"), QStringLiteral("ghp a1B2c3D4e5F6g7H8i9J0"),
+                               QStringLiteral("pk_test _51HxYz8Kq2LmN0p"), QStringLiteral("AKIAIOSFODNN7EXAMPLE"),
+                               // A letter read as a symbol, an underscore as a period and a space.
+                               QStringLiteral("sk_live_51Hx¥z8Kq2LmN0p"), QStringLiteral("sk-live. 51HxYz8Kq2LmN0p"),
+                               // A piece read again and put back with the space before it kept, and an
+                               // underscore read as a space where the letters touch.
+                               QStringLiteral("sk_live_51HxYz8Kq2L _mN0pQ"), QStringLiteral("sk_live_51HxYz8Kq2L~mN0pQ"),
+                               QStringLiteral("sk live _51HxYz8Kq2L_ mN0p")}) {
+        const QString shown = QStringLiteral("chave: ") + key + QStringLiteral(" copiada");
+        EXPECT_TRUE(covers(shown, 7, 7 + key.size())) << key.toStdString();
+    }
+    // Words after a key stay visible; prefixes in words, and short or digitless pieces after a
+    // space, are no key.
+    EXPECT_TRUE(covers(QStringLiteral("sk_live_51HxYz8Kq2LmN0p copiada"), 0, 23));
+    for (const QString &text : {QStringLiteral("task list 20240105 ok"), QStringLiteral("sk live streaming amanhã"),
+                                QStringLiteral("ghp _ nada 123"), QStringLiteral("o pk test do cliente 12")})
+        EXPECT_TRUE(TextRecognizer::sensitiveRegions({line(text)}).isEmpty()) << text.toStdString();
+}
+
 // --- The real engine on real interface screenshots ---
 
 class TextRecognizerCorpusTest : public ::testing::Test {
