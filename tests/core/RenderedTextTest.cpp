@@ -57,11 +57,16 @@ const QStringList proportionalAndMonospace = {QStringLiteral("Inter"), QStringLi
 } // namespace
 
 TEST(RenderedTextTest, MiddleDotsMultiplicationSignsAndPeriodsReadAsDrawnWhileHyphensAndLettersXStay) {
-    const QStringList texts = {QStringLiteral("Início · Ctrl+1"), QStringLiteral("580 × 260"),
-                               QStringLiteral("v4.12.0"), QStringLiteral("Arquivo · Editar · Ajuda"),
-                               QStringLiteral("1920×1080 · 2,4 MB"), QStringLiteral("versão 10.2.3"),
-                               QStringLiteral("e-mail 2024-01-05"), QStringLiteral("Passo 1 · Passo 2"),
-                               QStringLiteral("Tamanho: 800 × 600 px"), QStringLiteral("192.168.0.1")};
+    const QStringList texts = {QStringLiteral("Início · Ctrl+1"),
+                               QStringLiteral("580 × 260"),
+                               QStringLiteral("v4.12.0"),
+                               QStringLiteral("Arquivo · Editar · Ajuda"),
+                               QStringLiteral("1920×1080 · 2,4 MB"),
+                               QStringLiteral("versão 10.2.3"),
+                               QStringLiteral("e-mail 2024-01-05"),
+                               QStringLiteral("Passo 1 · Passo 2"),
+                               QStringLiteral("Tamanho: 800 × 600 px"),
+                               QStringLiteral("192.168.0.1")};
     int cases = 0, whole = 0;
     QStringList wrong;
     // 13 and 16 pixels, on a 1x screen and on a 2x one.
@@ -102,15 +107,17 @@ TEST(RenderedTextTest, DecimalCommasBetweenDigitsStay) {
             EXPECT_LE(read.count(QLatin1Char(',')), 1) << read.toStdString();
         }
     });
-    EXPECT_GE(kept, cases * 95 / 100)
-        << kept << " of " << cases << ": " << wrong.join(QLatin1String(" | ")).toStdString();
+    EXPECT_GE(kept, cases * 95 / 100) << kept << " of " << cases << ": "
+                                      << wrong.join(QLatin1String(" | ")).toStdString();
 }
 
 TEST(RenderedTextTest, KeysWithUnderscoresOnScreenAreFoundAndHiddenWhole) {
-    const QStringList keys = {
-        QStringLiteral("sk_live_51HxYz8Kq2LmN0pQr7Tu"), QStringLiteral("sk-live_51HxYz8Kq2LmN0pQr7Tu"),
-        QStringLiteral("pk_test_TYooMQauvdEDq54NiTphI7jx"), QStringLiteral("ghp_a1B2c3D4e5F6g7H8i9J0kLmNoPqRsTuV"),
-        QStringLiteral("AKIAIOSFODNN7EXAMPLE"), QStringLiteral("xoxb-2614-8876-Zq9kLmNoPqRsTu")};
+    const QStringList keys = {QStringLiteral("sk_live_51HxYz8Kq2LmN0pQr7Tu"),
+                              QStringLiteral("sk-live_51HxYz8Kq2LmN0pQr7Tu"),
+                              QStringLiteral("pk_test_TYooMQauvdEDq54NiTphI7jx"),
+                              QStringLiteral("ghp_a1B2c3D4e5F6g7H8i9J0kLmNoPqRsTuV"),
+                              QStringLiteral("AKIAIOSFODNN7EXAMPLE"),
+                              QStringLiteral("xoxb-2614-8876-Zq9kLmNoPqRsTu")};
     const QStringList families = {QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Nimbus Mono PS"),
                                   QStringLiteral("Inter"), QStringLiteral("DejaVu Sans")};
     int cases = 0, whole = 0;

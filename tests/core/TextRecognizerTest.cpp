@@ -73,7 +73,8 @@ public:
         const QRectF box(left, 0, right - left + 1, grey.height());
         TextLine l{text, box, {}};
         for (qsizetype i = 0; i < text.size(); ++i)
-            l.glyphs.append({i, 1, QRectF(box.x() + box.width() * i / text.size(), 0, box.width() / text.size(), box.height())});
+            l.glyphs.append(
+                {i, 1, QRectF(box.x() + box.width() * i / text.size(), 0, box.width() / text.size(), box.height())});
         return {{l}, false, 90};
     }
     int maxConcurrentReads() const override { return 3; }
@@ -105,8 +106,7 @@ std::optional<Error> failureOf(QFuture<T> &f) {
         f.waitForFinished();
     } catch (const Error &e) {
         return e;
-    } catch (...) {
-    }
+    } catch (...) {}
     return std::nullopt;
 }
 
@@ -325,14 +325,16 @@ TEST(TextRecognizerPatternsTest, SensitiveRegionsFollowLinePatternAndMatchOrder)
     const QList<QRectF> expected = {QRectF(-4, 97, 98, 26), QRectF(96, 97, 148, 26), QRectF(-4, 197, 118, 26),
                                     QRectF(-4, 197, 118, 26), QRectF(116, 197, 148, 26)};
     EXPECT_EQ(TextRecognizer::sensitiveRegions(lines), expected);
-    EXPECT_TRUE(TextRecognizer::sensitiveRegions({line(QStringLiteral("venceu em 10/05/2024, 1234 itens"), 0)}).isEmpty());
+    EXPECT_TRUE(
+        TextRecognizer::sensitiveRegions({line(QStringLiteral("venceu em 10/05/2024, 1234 itens"), 0)}).isEmpty());
 }
 
 TEST(TextRecognizerPatternsTest, FindsWholeKeysAsTheyReadAfterCommonMisreads) {
     // Ten pixels per character, 20 tall; "~" stands for a space read where the ink has no gap (the
     // characters either side touch).
     const auto line = [](const QString &shown) {
-        TextLine l{QString(shown).replace(QLatin1Char('~'), QLatin1Char(' ')), QRectF(0, 0, 10.0 * shown.size(), 20), {}};
+        TextLine l{
+            QString(shown).replace(QLatin1Char('~'), QLatin1Char(' ')), QRectF(0, 0, 10.0 * shown.size(), 20), {}};
         qreal x = 0;
         for (qsizetype i = 0; i < shown.size(); ++i) {
             if (shown.at(i) == QLatin1Char('~')) continue;
@@ -347,16 +349,17 @@ TEST(TextRecognizerPatternsTest, FindsWholeKeysAsTheyReadAfterCommonMisreads) {
         const std::optional<QRectF> key = line(shown).boxOf(from, to - from);
         return found.size() == 1 && key && found[0] == key->adjusted(-4, -3, 4, 3);
     };
-    for (const QString &key : {QStringLiteral("sk live _51HxYz8Kq2LmN0p"), QStringLiteral("sk_live 51HxYz8Kq2LmN0p"),
-                               QStringLiteral("sk live 51HxYz8Kq2LmN0p"), QStringLiteral("sk-live_51HxYz8Kq2LmN0p"),
-                               QStringLiteral("ghp _a1B2c3D4e5F6g7H8i9J0"), QStringLiteral("ghp a1B2c3D4e5F6g7H8i9J0"),
-                               QStringLiteral("pk_test _51HxYz8Kq2LmN0p"), QStringLiteral("AKIAIOSFODNN7EXAMPLE"),
-                               // A letter read as a symbol, an underscore as a period and a space.
-                               QStringLiteral("sk_live_51Hx¥z8Kq2LmN0p"), QStringLiteral("sk-live. 51HxYz8Kq2LmN0p"),
-                               // A piece read again and put back with the space before it kept, and an
-                               // underscore read as a space where the letters touch.
-                               QStringLiteral("sk_live_51HxYz8Kq2L _mN0pQ"), QStringLiteral("sk_live_51HxYz8Kq2L~mN0pQ"),
-                               QStringLiteral("sk live _51HxYz8Kq2L_ mN0p")}) {
+    for (const QString &key :
+         {QStringLiteral("sk live _51HxYz8Kq2LmN0p"), QStringLiteral("sk_live 51HxYz8Kq2LmN0p"),
+          QStringLiteral("sk live 51HxYz8Kq2LmN0p"), QStringLiteral("sk-live_51HxYz8Kq2LmN0p"),
+          QStringLiteral("ghp _a1B2c3D4e5F6g7H8i9J0"), QStringLiteral("ghp a1B2c3D4e5F6g7H8i9J0"),
+          QStringLiteral("pk_test _51HxYz8Kq2LmN0p"), QStringLiteral("AKIAIOSFODNN7EXAMPLE"),
+          // A letter read as a symbol, an underscore as a period and a space.
+          QStringLiteral("sk_live_51Hx¥z8Kq2LmN0p"), QStringLiteral("sk-live. 51HxYz8Kq2LmN0p"),
+          // A piece read again and put back with the space before it kept, and an
+          // underscore read as a space where the letters touch.
+          QStringLiteral("sk_live_51HxYz8Kq2L _mN0pQ"), QStringLiteral("sk_live_51HxYz8Kq2L~mN0pQ"),
+          QStringLiteral("sk live _51HxYz8Kq2L_ mN0p")}) {
         const QString shown = QStringLiteral("chave: ") + key + QStringLiteral(" copiada");
         EXPECT_TRUE(covers(shown, 7, 7 + key.size())) << key.toStdString();
     }
@@ -394,11 +397,13 @@ TEST_F(TextRecognizerCorpusTest, ReadsInterfaceScreenshotsLikeAPerson) {
         const QList<corpus::Word> words = corpus::wordsOf(read->at(i));
         const corpus::Score all = corpus::score(s, words);
         marks += all;
-        EXPECT_GE(all.recall(), s.smallText ? 0.85 : 0.97) << s.name.toStdString() << " missed: " << all.missed.join(QLatin1String(" | ")).toStdString();
+        EXPECT_GE(all.recall(), s.smallText ? 0.85 : 0.97)
+            << s.name.toStdString() << " missed: " << all.missed.join(QLatin1String(" | ")).toStdString();
         // Light text on buttons, badges, selected rows and bars; the name beside the avatar.
         for (const corpus::Role role : {corpus::Role::onFill, corpus::Role::avatarName}) {
             const corpus::Score some = corpus::score(s, words, role);
-            EXPECT_EQ(some.found, some.words) << s.name.toStdString() << " missed: " << some.missed.join(QLatin1String(" | ")).toStdString();
+            EXPECT_EQ(some.found, some.words)
+                << s.name.toStdString() << " missed: " << some.missed.join(QLatin1String(" | ")).toStdString();
         }
         for (const TextLine &line : read->at(i)) EXPECT_FALSE(line.text.trimmed().isEmpty()) << s.name.toStdString();
     }
@@ -415,10 +420,12 @@ TEST_F(TextRecognizerCorpusTest, FindsEverySensitiveValueWholeAndNothingElse) {
             const QRectF value = line.ink.isNull() ? line.box : line.ink;
             if (line.role == corpus::Role::sensitive) {
                 ++values;
-                EXPECT_TRUE(std::any_of(regions.begin(), regions.end(), [&](const QRectF &r) { return r.contains(value); }))
+                EXPECT_TRUE(
+                    std::any_of(regions.begin(), regions.end(), [&](const QRectF &r) { return r.contains(value); }))
                     << s.name.toStdString() << ": " << line.text.toStdString();
             } else if (line.role == corpus::Role::notSensitive) {
-                EXPECT_FALSE(std::any_of(regions.begin(), regions.end(), [&](const QRectF &r) { return r.intersects(value); }))
+                EXPECT_FALSE(
+                    std::any_of(regions.begin(), regions.end(), [&](const QRectF &r) { return r.intersects(value); }))
                     << s.name.toStdString() << ": " << line.text.toStdString();
             }
         }
@@ -427,7 +434,8 @@ TEST_F(TextRecognizerCorpusTest, FindsEverySensitiveValueWholeAndNothingElse) {
 }
 
 TEST_F(TextRecognizerCorpusTest, AbandonedRunStopsUsingTheProcessor) {
-    const auto log = std::find_if(screens->begin(), screens->end(), [](const corpus::Screen &s) { return s.smallText; });
+    const auto log =
+        std::find_if(screens->begin(), screens->end(), [](const corpus::Screen &s) { return s.smallText; });
     ASSERT_NE(log, screens->end());
     // Four logs side by side and one under the other: several seconds of reading on any machine.
     QImage dense(log->image.size() * 2, QImage::Format_ARGB32_Premultiplied);
