@@ -7,10 +7,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup-debian.sh
 jobs="${JOBS:-$(nproc)}"
+# One test more than processors: two lanes of end-to-end tests spend most of their time waiting for their
+# desktop, and the other tests fill it.
+test_jobs=$((jobs + 1))
 if [ "${SANITIZE:-0}" = "1" ]; then
   BUILD_DIR=build-sanitize bash scripts/build.sh Sanitize
   ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --test-dir build-sanitize --output-on-failure --parallel "$jobs" --timeout 900
+    ctest --test-dir build-sanitize --output-on-failure --parallel "$test_jobs" --timeout 900
   # Those that measure the heap or limit the address space run in a plain build of their own program, so
   # that every check still runs once.
   cmake -S . -B build-heap -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" \
@@ -19,5 +22,5 @@ if [ "${SANITIZE:-0}" = "1" ]; then
   ctest --test-dir build-heap --output-on-failure --parallel "$jobs" --timeout 600
 else
   bash scripts/build.sh RelWithDebInfo
-  ctest --test-dir build --output-on-failure --parallel "$jobs" --timeout 600
+  ctest --test-dir build --output-on-failure --parallel "$test_jobs" --timeout 600
 fi
