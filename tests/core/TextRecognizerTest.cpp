@@ -7,9 +7,11 @@
 #include "support/Waiting.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QTest>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -342,15 +344,21 @@ TEST_F(TextRecognizerFakeTest, FailuresReachTheCallerAsErrorsNeverAsNoText) {
     EXPECT_EQ(TextRecognizer::describe(*failed), QStringLiteral("A leitura de texto falhou."));
 }
 
+namespace {
+
+// `text` read as one line at `y`, ten pixels per character: rectangles can be computed by hand.
+TextLine evenLine(const QString &text, qreal y = 0) {
+    TextLine l{text, QRectF(0, y, 10.0 * text.size(), 20), {}};
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) != QLatin1Char(' ')) l.glyphs.append({i, 1, QRectF(10.0 * i, y, 10, 20)});
+    }
+    return l;
+}
+
+} // namespace
+
 TEST(TextRecognizerPatternsTest, SensitiveRegionsFollowLinePatternAndMatchOrder) {
-    // Ten pixels per character: rectangles can be computed by hand.
-    const auto line = [](const QString &text, qreal y) {
-        TextLine l{text, QRectF(0, y, 10.0 * text.size(), 20), {}};
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            if (text.at(i) != QLatin1Char(' ')) l.glyphs.append({i, 1, QRectF(10.0 * i, y, 10, 20)});
-        }
-        return l;
-    };
+    const auto line = evenLine;
     const QList<TextLine> lines = {line(QStringLiteral("ana@x.com 123.456.789-09"), 100),
                                    line(QStringLiteral("12345678909 sk-abcdefghijk"), 200)};
     // e-mail, then the CPF; then the bare CPF (CPF pattern), the same digits (phone pattern) and
@@ -394,7 +402,11 @@ TEST(TextRecognizerPatternsTest, FindsWholeKeysAsTheyReadAfterCommonMisreads) {
           QStringLiteral("sk_live_51HxYz8Kq2L _mN0pQ"), QStringLiteral("sk_live_51HxYz8Kq2L~mN0pQ"),
           QStringLiteral("sk live _51HxYz8Kq2L_ mN0p"),
           // A space read inside the key's random letters, their "0" read "O".
-          QStringLiteral("ghp_a1B2c3D4e5F6g7H8i9 JOkLmMNoPqRsTuV"), QStringLiteral("sk_live_51HxYz8K q2Lm4N0p7Q")}) {
+          QStringLiteral("ghp_a1B2c3D4e5F6g7H8i9 JOkLmMNoPqRsTuV"), QStringLiteral("sk_live_51HxYz8K q2Lm4N0p7Q"),
+          // "live" read twice, a hyphen read for the underscore, a "g" read as "9/".
+          QStringLiteral("sk-live Live_51HxYz8Kq2LmNOpQr7Tu"), QStringLiteral("pk test -TYooMQauvdEDgS4NiTphi7jx"),
+          QStringLiteral("ghp_a1B2c3D4e5F69/7H8i9JOkLmNoPgRsTuV"),
+          QStringLiteral("ghs_16C7e42F292c6912E7710c838347Ae178B4a")}) {
         const QString shown = QStringLiteral("chave: ") + key + QStringLiteral(" copiada");
         EXPECT_TRUE(covers(shown, 7, 7 + key.size())) << key.toStdString();
     }
@@ -402,9 +414,63 @@ TEST(TextRecognizerPatternsTest, FindsWholeKeysAsTheyReadAfterCommonMisreads) {
     // space, are no key.
     EXPECT_TRUE(covers(QStringLiteral("sk_live_51HxYz8Kq2LmN0p copiada"), 0, 23));
     EXPECT_TRUE(covers(QStringLiteral("sk_live_51HxYz8Kq2LmN0p JavaScript"), 0, 23));
+    // Nor what follows a dot, slash or comma after it.
+    EXPECT_TRUE(covers(QStringLiteral("sk_live_51HxYz8Kq2LmN0p, copiada"), 0, 23));
+    EXPECT_TRUE(covers(QStringLiteral("sk_live_51HxYz8Kq2LmN0p/v1/charges"), 0, 23));
+    EXPECT_TRUE(covers(QStringLiteral("sk_live_51HxYz8Kq2LmN0p."), 0, 23));
     for (const QString &text : {QStringLiteral("task list 20240105 ok"), QStringLiteral("sk live streaming amanhã"),
                                 QStringLiteral("ghp _ nada 123"), QStringLiteral("o pk test do cliente 12")})
         EXPECT_TRUE(TextRecognizer::sensitiveRegions({line(text)}).isEmpty()) << text.toStdString();
+}
+
+// Words, domains, file names and commands that merely begin like a key: of these, the finder hides what
+// the plain key pattern "\b(sk|pk|rk|ghp|gho|xox[abp]|AKIA)[-_]?[A-Za-z0-9_-]{12,}" takes, and nothing else.
+TEST(TextRecognizerPatternsTest, HidesNoWordDomainOrFileNameThatOnlyBeginsLikeAKey) {
+    QFile file(QFINDTESTDATA("core/KeyPrefixWords.txt"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    QStringList words;
+    for (const QString &w : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (!w.startsWith(QLatin1Char('#'))) words.append(w);
+    }
+    ASSERT_GT(words.size(), 800);
+    QStringList texts = {QStringLiteral("skills.example.com"),
+                         QStringLiteral("visite skyscanner.com.br hoje"),
+                         QStringLiteral("skateboarding."),
+                         QStringLiteral("sk-abcdefghij."),
+                         QStringLiteral("pkg-config --libs Qt6Core"),
+                         QStringLiteral("github.com/x/y"),
+                         QStringLiteral("rk3399.dtb"),
+                         QStringLiteral("git clone github.com/skia/sk2024")};
+    for (const QString &w : words) {
+        const QString low = w.toLower();
+        texts << w << w + QLatin1Char('.') << QStringLiteral("visite %1.com.br hoje").arg(low)
+              << low + QStringLiteral(".example.com/v2/docs") << QStringLiteral("https://%1.io/2024/05/intro").arg(low)
+              << QStringLiteral("baixe %1_v2.3.1-final.tar.gz, por favor").arg(low)
+              << QStringLiteral("./%1.sh --dry-run 20240105").arg(low)
+              << QStringLiteral("/usr/share/%1/%1-1234567.png").arg(low) << low + QStringLiteral("-abcdefghij.")
+              << low + QStringLiteral("3399.dtb");
+    }
+    static const QRegularExpression plain(
+        QStringLiteral(R"(\b(?:sk|pk|rk|ghp|gho|xox[abp]|AKIA)[-_]?[A-Za-z0-9_-]{12,})"),
+        QRegularExpression::CaseInsensitiveOption);
+    int plainKeys = 0;
+    QStringList hidden, uncovered;
+    for (const QString &text : texts) {
+        const QList<QRectF> found = TextRecognizer::sensitiveRegions({evenLine(text)});
+        const QRegularExpressionMatch m = plain.match(text);
+        if (!m.hasMatch()) {
+            if (!found.isEmpty()) hidden.append(text);
+            continue;
+        }
+        ++plainKeys;
+        const QRectF key = evenLine(text).boxOf(m.capturedStart(), m.capturedLength())->adjusted(-4, -3, 4, 3);
+        if (std::none_of(found.begin(), found.end(), [&](const QRectF &r) { return r.contains(key); }))
+            uncovered.append(text);
+    }
+    EXPECT_GT(texts.size() - plainKeys, 7000);
+    EXPECT_TRUE(hidden.isEmpty()) << hidden.size() << ": "
+                                  << hidden.mid(0, 40).join(QLatin1String(" | ")).toStdString();
+    EXPECT_TRUE(uncovered.isEmpty()) << uncovered.join(QLatin1String(" | ")).toStdString();
 }
 
 // --- The real engine on real interface screenshots ---
