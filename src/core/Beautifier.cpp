@@ -264,12 +264,15 @@ QImage placedScreenshot(const QImage &screenshot, const BeautyStyle &style) {
             const int band = keptBorder(content->size(), style.roundedCorners);
             // A border thinner than the clearance keeps nothing clear: it is the line a window is drawn
             // with, which the rounded corners would break off. It goes, as the rest of a wider one does.
-            const auto kept = [band](int border) { return border < borderClearance ? 0 : std::min(border, band); };
+            // Both sides of an axis keep as much, so that the content stays centred in its frame.
+            const auto kept = [band](int before, int after) {
+                const int border = std::min(before, after);
+                return border < borderClearance ? 0 : std::min(border, band);
+            };
             const QRect all = screenshot.rect();
-            source = sharedPart(screenshot, content->adjusted(-kept(content->left() - all.left()),
-                                                              -kept(content->top() - all.top()),
-                                                              kept(all.right() - content->right()),
-                                                              kept(all.bottom() - content->bottom())));
+            const int x = kept(content->left() - all.left(), all.right() - content->right());
+            const int y = kept(content->top() - all.top(), all.bottom() - content->bottom());
+            source = sharedPart(screenshot, content->adjusted(-x, -y, x, y));
         }
     }
     // Everything here is in pixels: a screenshot of a high-density screen is drawn pixel for pixel.

@@ -399,7 +399,8 @@ TEST(BeautifierTest, BalancingLeavesTextNearTheCornerWhole) {
         EXPECT_NEAR(shown.bounds.top() - frame.top(), frame.bottom() - shown.bounds.bottom(), 2);
     }
 
-    // A border narrower than the band is kept as it is: nothing is added to the capture.
+    // A border narrower than the band is kept as it is, on both sides so that the content stays centred:
+    // nothing is added to the capture.
     QImage tight(600, 300, QImage::Format_RGB32);
     tight.fill(Qt::white);
     {
@@ -407,7 +408,7 @@ TEST(BeautifierTest, BalancingLeavesTextNearTheCornerWhole) {
         p.fillRect(6, 40, 500, 200, QColor(30, 30, 30));
     }
     const QImage placed = Beautifier::placedScreenshot(tight, style());
-    EXPECT_EQ(placed.size(), QSize(6 + 500 + 12, 12 + 200 + 12));
+    EXPECT_EQ(placed.size(), QSize(6 + 500 + 6, 12 + 200 + 12));
     EXPECT_EQ(placed.pixel(6, 12), qRgb(30, 30, 30));
     // Without rounded corners a narrower band keeps the content off the card's edge.
     BeautyStyle square = style();
