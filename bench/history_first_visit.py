@@ -352,7 +352,8 @@ def main():
     parser.add_argument("--shots", help="a folder for a screenshot of each size's resting page")
     args = parser.parse_args()
     cpus = {int(c) for c in args.cpus.split(",")}
-    others = set(range(os.cpu_count() or 1)) - cpus
+    # The reads run beside them, on a processor this script may use (it may itself be pinned).
+    others = os.sched_getaffinity(0) - cpus
     grab_cpus = {min(others)} if others else cpus
     for size in args.sizes.split(","):
         programs = [os.path.abspath(args.app)] + ([os.path.abspath(args.compare)] if args.compare else [])

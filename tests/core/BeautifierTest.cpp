@@ -3,6 +3,7 @@
 #include "support/TestSupport.h"
 
 #include <QPainter>
+#include <QPainterPath>
 
 #include <gtest/gtest.h>
 
@@ -169,8 +170,9 @@ TEST(BeautifierTest, TrimsUniformBorders) {
         trimmed = Beautifier::trimUniformEdges(temporary, 10);
     }
     EXPECT_EQ(trimmed.pixel(200, 100), qRgb(30, 30, 30));
-    // The same through render: the margin goes around the content only.
-    EXPECT_EQ(Beautifier::render(framed, style(), std::nullopt).size(), QSize(656, 456));
+    // The same through render: the margin goes around the content and a band of its border (12 px,
+    // clear of the rounded corners) only.
+    EXPECT_EQ(Beautifier::render(framed, style(), std::nullopt).size(), QSize(680, 480));
 
     // A border within the tolerance of the corner pixel still counts as uniform.
     {
@@ -315,4 +317,113 @@ TEST(BeautifierTest, APlateDrawnBeforehandGivesTheSamePictureOnlyWhenItFits) {
     const QImage before = shared.copy();
     EXPECT_EQ(Beautifier::renderOnto(shared, *fitting, capture, s, std::nullopt), expected);
     EXPECT_EQ(shared, before);
+}
+
+namespace {
+
+// A report's first lines, written from near the top-left corner of an otherwise white capture, as a
+// window with its content against its frame is captured; `ratio` 2 is a capture of a high-density
+// screen (the same text in twice the pixels).
+QImage reportCapture(qreal ratio) {
+    QImage capture(QSize(900, 300) * ratio, QImage::Format_RGB32);
+    capture.fill(Qt::white);
+    capture.setDevicePixelRatio(ratio);
+    QPainter p(&capture);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(22);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(QColor(0x1E, 0x22, 0x2B));
+    const QStringList lines{QStringLiteral("Relatorio de vendas"), QStringLiteral("Resumo do trimestre"),
+                            QStringLiteral("Receita por regiao")};
+    for (int i = 0; i < lines.size(); ++i)
+        p.drawText(QRectF(14, 12 + i * 30, 600, 30), Qt::AlignLeft | Qt::AlignTop, lines[i]);
+    return capture;
+}
+
+bool isInk(QRgb pixel) { return qGray(pixel) < 128; }
+
+// The dark pixels of `image` inside `area`, and the smallest rectangle around them.
+struct Ink {
+    qint64 count = 0;
+    QRect bounds;
+};
+Ink inkIn(const QImage &image, const QRect &area) {
+    Ink ink;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (isInk(image.pixel(x, y))) {
+                ++ink.count;
+                ink.bounds |= QRect(x, y, 1, 1);
+            }
+    return ink;
+}
+
+} // namespace
+
+// Balancing cuts the white around the text, but not to the pixel: the rounded corner (24 px) and the
+// card's edge stay clear of the first letter, at 1× and 2×, and the text stays centred.
+TEST(BeautifierTest, BalancingLeavesTextNearTheCornerWhole) {
+    for (const qreal ratio : {1.0, 2.0}) {
+        SCOPED_TRACE(ratio);
+        const QImage capture = reportCapture(ratio);
+        BeautyStyle s = style(Backdrop::builtIn(QStringLiteral("pearl")));
+        s.shadow = false;
+        const QImage placed = Beautifier::placedScreenshot(capture, s);
+        const std::optional<Beautifier::Layout> layout = Beautifier::layout(placed.size(), s);
+        ASSERT_TRUE(layout);
+        EXPECT_DOUBLE_EQ(layout->radius, 24);
+        const QImage out = Beautifier::render(capture, s, std::nullopt);
+        ASSERT_EQ(out.size(), layout->canvas);
+        out.save(testsupport::outputPath(QStringLiteral("balanced-text-%1x.png").arg(int(ratio))));
+
+        // Every dark pixel of the text is in the picture: none fell under a corner.
+        const Ink written = inkIn(capture, capture.rect());
+        const Ink shown = inkIn(out, layout->frame);
+        ASSERT_GT(written.count, 500);
+        EXPECT_EQ(shown.count, written.count);
+        EXPECT_EQ(inkIn(out, out.rect()).count, written.count); // and the backdrop holds none
+        // No dark pixel lies outside the rounded outline, nor within a few pixels of it.
+        QPainterPath inner;
+        inner.addRoundedRect(QRectF(layout->frame).adjusted(3, 3, -3, -3), layout->radius - 3, layout->radius - 3);
+        for (int y = shown.bounds.top(); y <= shown.bounds.bottom(); ++y)
+            for (int x = shown.bounds.left(); x <= shown.bounds.right(); ++x)
+                if (isInk(out.pixel(x, y))) {
+                    ASSERT_TRUE(inner.contains(QPointF(x + 0.5, y + 0.5))) << x << "," << y;
+                }
+        // As much white on the left of the text as on its right, above it as below it.
+        const QRect frame = layout->frame;
+        // (The cut finds the letters' faint edges, which are not counted as ink here.)
+        EXPECT_NEAR(shown.bounds.left() - frame.left(), frame.right() - shown.bounds.right(), 2);
+        EXPECT_NEAR(shown.bounds.top() - frame.top(), frame.bottom() - shown.bounds.bottom(), 2);
+    }
+
+    // A border narrower than the band is kept as it is, on both sides so that the content stays centred:
+    // nothing is added to the capture.
+    QImage tight(600, 300, QImage::Format_RGB32);
+    tight.fill(Qt::white);
+    {
+        QPainter p(&tight);
+        p.fillRect(6, 40, 500, 200, QColor(30, 30, 30));
+    }
+    const QImage placed = Beautifier::placedScreenshot(tight, style());
+    EXPECT_EQ(placed.size(), QSize(6 + 500 + 6, 12 + 200 + 12));
+    EXPECT_EQ(placed.pixel(6, 12), qRgb(30, 30, 30));
+    // Without rounded corners a narrower band keeps the content off the card's edge.
+    BeautyStyle square = style();
+    square.roundedCorners = false;
+    EXPECT_EQ(Beautifier::placedScreenshot(tight, square).size(), QSize(4 + 500 + 4, 4 + 200 + 4));
+
+    // A window's outline, a pixel or two around it, goes whole: the rounded corners would break it off.
+    QImage outlined(600, 300, QImage::Format_RGB32);
+    outlined.fill(QColor(200, 200, 200));
+    {
+        QPainter p(&outlined);
+        p.fillRect(QRect(2, 1, 596, 298), QColor(250, 250, 250));
+        p.fillRect(QRect(2, 1, 596, 40), QColor(235, 235, 235));
+    }
+    const QImage window = Beautifier::placedScreenshot(outlined, style());
+    EXPECT_EQ(window.size(), QSize(596, 298));
+    EXPECT_EQ(window.pixel(0, 0), qRgb(235, 235, 235));
 }
