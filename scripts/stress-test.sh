@@ -21,7 +21,7 @@ mkdir -p "$logs"
 if [ "$sanitize" = "1" ]; then
   BUILD_DIR=build-sanitize bash scripts/build.sh Sanitize >/dev/null
   cmake -S . -B build-heap -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" \
-    -DPELICARTA_HEAP_TESTS_ONLY=ON -DPELICARTA_BUILD_BENCH=ON -DPELICARTA_UNITY=ON >/dev/null
+    -DPELICARTA_HEAP_TESTS_ONLY=ON -DPELICARTA_BUILD_BENCH=OFF -DPELICARTA_UNITY=ON >/dev/null
   cmake --build build-heap --target tests_heap >/dev/null
   suites=(build-sanitize build-heap)
   kind=sanitize
