@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <utility>
 
 #include <sys/resource.h>
 
@@ -665,36 +666,45 @@ QStringList wrongNumbers(const QString &copied, const QStringList &expected) {
 } // namespace
 
 // Words that begin like keys ("skelly", "pkoch") are read again by the second model; the numbers
-// beside them are read by both alike, and neither reading turns one digit into another.
+// beside them are read by both alike, and neither reading turns one digit into another: in lines with
+// accents above the capitals and descenders below, at the small sizes read unenlarged and enlarged.
 TEST(TextRecognizerNumbersTest, DatesAmountsAndVersionsBesideKeyLikeWordsKeepTheirDigits) {
     const QStringList painted = {
         QStringLiteral("Atualizado em 12/03/2025 por skelly.tavares, skopje-2024 e pkoch."),
         QStringLiteral("Fatura de R$ 1.203,03 paga em 03/12/2025 por sknunes_dev e pk-lima."),
         QStringLiteral("Versão 3.0.3 publicada em 23/03/2023 por skyler.moura, pkg-2023 e sk8."),
         QStringLiteral("Pedido 12/03 enviado por skopje.log às 14:03 para pkoch_ops."),
-        QStringLiteral("Total de 2.303,32 em 30/03/2025 (sk_teste, pk.lima-2025).")};
-    for (const qreal scale : {1.0, 2.0}) {
-        QImage page((QSizeF(760, 40 + 30 * painted.size()) * scale).toSize(), QImage::Format_RGB32);
+        QStringLiteral("Total de 2.303,32 em 30/03/2025 (sk_teste, pk.lima-2025)."),
+        QStringLiteral("Última revisão: 13/02/2024 por skelly.tavares, skopje-2024 e pkoch."),
+        QStringLiteral("Ágil 2.3.0 lançada em 03/12/2025 por pkg-lima às 12:30.")};
+    for (const auto &[pixels, scale] : {std::pair{13, 1.0}, {14, 1.0}, {16, 1.0}, {14, 2.0}}) {
+        const qreal pitch = 2 * pixels + 2;
+        QImage page((QSizeF(800, 40 + pitch * painted.size()) * scale).toSize(), QImage::Format_RGB32);
         page.fill(Qt::white);
         {
             QPainter p(&page);
             p.setRenderHint(QPainter::TextAntialiasing);
             p.scale(scale, scale);
             QFont font(QStringLiteral("Inter"));
-            font.setPixelSize(14);
+            font.setPixelSize(pixels);
             p.setFont(font);
             p.setPen(QColor(0x1f2937));
             for (qsizetype i = 0; i < painted.size(); ++i)
-                p.drawText(QRectF(40, 20 + 30 * i, 700, 24), Qt::AlignLeft | Qt::AlignVCenter, painted[i]);
+                p.drawText(QRectF(40, 20 + pitch * i, 740, pitch), Qt::AlignLeft | Qt::AlignVCenter, painted[i]);
         }
         const QString read = TextRecognizer::joinedText(TextRecognizer::readLines(page));
-        EXPECT_TRUE(wrongNumbers(read, painted).isEmpty()) << scale << "x:\n" << read.toStdString();
+        EXPECT_TRUE(wrongNumbers(read, painted).isEmpty()) << pixels << " px, " << scale << "x:\n" << read.toStdString();
     }
 }
 
-// The screenshot's first line, 16 pixels tall, is read unenlarged, and the first model itself reads
-// its date as "12/02/2025", sure of it; enlarged twice, or cut a pixel shorter, it reads "12/03/2025".
-// No correction after the engine is at fault: this waits for a reading that settles such digits.
+// The screenshot's first line, 18 pixels tall, is read unenlarged, and the engine reads its date as
+// "12/02/2025", sure of it, on the whole page and on any part of it holding that line. The engine reads
+// the band between the ascender and descender lines it finds, 4 pixels wider; on a line whose x-height
+// (8 pixels here) is under its floor of 10 it puts them from the floor, beyond the letters, so the
+// letters come out small in its input. With the floor at 9 or less, the line read cut a pixel or two
+// closer (a border of a third of its height), or the line enlarged twice, it reads "12/03/2025"; each
+// of those changes misreads other pages (small text in file lists, a key in DejaVu Sans, icons beside
+// attachments), so the line waits for a reading that settles such digits.
 TEST(TextRecognizerNumbersTest, DISABLED_TheDateBesideHandlesOnAScreenshotIsReadAsDrawn) {
     QFile truth(QFINDTESTDATA("core/DatesBesideHandles.txt"));
     ASSERT_TRUE(truth.open(QIODevice::ReadOnly));
@@ -703,6 +713,13 @@ TEST(TextRecognizerNumbersTest, DISABLED_TheDateBesideHandlesOnAScreenshotIsRead
     ASSERT_FALSE(shot.isNull());
     const QString copied = TextRecognizer::joinedText(TextRecognizer::readLines(shot));
     EXPECT_TRUE(wrongNumbers(copied, expected).isEmpty()) << copied.toStdString();
+    // The first line alone, and with the line below it.
+    for (const QRect part : {QRect(110, 50, 500, 30), QRect(100, 40, 700, 60)}) {
+        const QString line =
+            TextRecognizer::joinedText(TextRecognizer::readLines(shot.copy(part))).split(QLatin1Char('\n')).first();
+        EXPECT_EQ(numbersOf(line).join(QLatin1Char(' ')).toStdString(),
+                  numbersOf(expected.first()).join(QLatin1Char(' ')).toStdString());
+    }
 }
 
 // --- Pages laid out as mail clients, records, tiled windows and settings pages draw them ---
