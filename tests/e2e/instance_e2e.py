@@ -156,7 +156,8 @@ class InstanceTest(DesktopTest):
         heavy = sorted(name for name in loaded if re.match(r"lib(Qt6(Gui|Widgets|DBus|Network|Svg)|xcb|X11|GL|"
                                                            r"fontconfig|freetype|tesseract|heif|poppler|png)", name))
         self.assertEqual(heavy, [], "libraries loaded by a launch that hands over")
-        self.assertEqual(waiting.wait(timeout=guard(60)), 0, waiting.stderr.read())
+        _, errors = waiting.communicate(timeout=guard(60))
+        self.assertEqual(waiting.returncode, 0, errors)
         self.assert_png_copied(app)
         self.assertEqual(launch().returncode, 0)
         self.assertIn("usage: pelicarta", launch("--help").stdout)
