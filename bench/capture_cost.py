@@ -19,10 +19,13 @@ Scenarios:
   command    `pelicarta --capture fullscreen` as a desktop shortcut runs it (no OMP_THREAD_LIMIT in its
              environment): the launch's own processor time (its rusage) and how long until it has ended,
              beside the resident's
+  handover   `--launches` second starts (`pelicarta` with Pelicarta running, no OMP_THREAD_LIMIT), one after
+             the other, once the rest is done: each launch's own processor time and how long until it ended
   burst      copies back to back, each asked for once the clipboard holds the last one's PNG: the time
              per copy, then the processor time per capture once everything is done
 
-    capture_cost.py PELICARTA [--size 1920x1080] [--cpus 0,1] [--rounds 3] [--burst 8] [--scenarios ...]
+    capture_cost.py PELICARTA [--size 1920x1080] [--cpus 0,1] [--rounds 3] [--burst 8] [--launches 50]
+                    [--scenarios ...]
 """
 
 import argparse
@@ -169,13 +172,13 @@ def one_capture(app, desktop, start):
     return to_png, own1 - own0, children1 - children0, extra
 
 
-def launcher(app_path, env):
-    """Starts `pelicarta --capture fullscreen` as a desktop shortcut would; a function that waits for its
-    end and gives (its processor seconds, seconds until it ended)."""
+def launcher(app_path, env, arguments=("--capture", "fullscreen")):
+    """Starts `pelicarta --capture fullscreen` (or other `arguments`) as a desktop shortcut would; a function
+    that waits for its end and gives (its processor seconds, seconds until it ended)."""
     env = dict(env)
     env.pop("OMP_THREAD_LIMIT", None)
     began = time.monotonic()
-    process = subprocess.Popen([app_path, "--capture", "fullscreen"], env=env, stdout=subprocess.DEVNULL,
+    process = subprocess.Popen([app_path, *arguments], env=env, stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL)
     ended = {}
 
@@ -222,7 +225,8 @@ def main():
     parser.add_argument("--cpus", default="0,1", help="the processors everything runs on")
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--burst", type=int, default=8)
-    parser.add_argument("--scenarios", default="first,same,one-line,idle,command,burst")
+    parser.add_argument("--launches", type=int, default=50)
+    parser.add_argument("--scenarios", default="first,same,one-line,idle,command,handover,burst")
     args = parser.parse_args()
     cpus = {int(c) for c in args.cpus.split(",")}
     os.sched_setaffinity(0, cpus)  # every process started from here on inherits it
@@ -277,6 +281,8 @@ def main():
             settled(app, pid, before_files)
             own1, children1 = cpu(pid)
             results["burst"] = (per_copy, (own1 - own0) / args.burst, (children1 - children0) / args.burst)
+        if "handover" in scenarios:  # last: it leaves the main window open
+            results["handover"] = [launcher(app_path, app.env, ())() for _ in range(args.launches)]
 
         print(f"\n{width}x{height} on {len(cpus)} processors, processor time per capture (medians, range):")
         for name in ("first", "same", "one-line", "idle", "command"):
@@ -287,6 +293,12 @@ def main():
             print(f"  the `--capture fullscreen` launch itself: {statistics.median([c for c, _ in launch]) * 1000:.0f} ms "
                   f"of processor time ({min(c for c, _ in launch) * 1000:.0f}-{max(c for c, _ in launch) * 1000:.0f}), "
                   f"ended after {median_ms([w for _, w in launch]).strip()}")
+        if "handover" in results:
+            launch = results["handover"]
+            cpu_ms = [c * 1000 for c, _ in launch]
+            print(f"  handover  {len(launch)} second starts: {statistics.median(cpu_ms):.0f} ms of processor time "
+                  f"each (median; mean {statistics.mean(cpu_ms):.0f}, {min(cpu_ms):.0f}-{max(cpu_ms):.0f}), ended "
+                  f"after {median_ms([w for _, w in launch]).strip()}")
         if "burst" in results:
             per_copy, own, children = results["burst"]
             print(f"  burst     {len(per_copy)} copies back to back: {median_ms(per_copy).strip()} per copy (median; "

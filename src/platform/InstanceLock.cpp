@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QRegularExpression>
 #include <QThread>
 
 #include <cerrno>
@@ -18,6 +17,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -79,12 +79,31 @@ std::optional<QByteArray> readLine(int fd) {
     }
 }
 
+// The lock file's descriptor a launch kept open for this process across its exec (keepAcrossExec), once
+// it is checked to be that file; -1 when there is none. Read once: children must not take it for theirs.
+int keptLockFor(const QString &lockPath) {
+    const QByteArray value = qgetenv(InstanceLock::keptLockVariable);
+    if (value.isNull()) return -1;
+    qunsetenv(InstanceLock::keptLockVariable);
+    bool number = false;
+    const int fd = value.toInt(&number);
+    struct stat kept {};
+    struct stat named {};
+    if (!number || fd < 0 || ::fstat(fd, &kept) != 0 || ::lstat(QFile::encodeName(lockPath).constData(), &named) != 0)
+        return -1;
+    if (!S_ISREG(kept.st_mode) || kept.st_dev != named.st_dev || kept.st_ino != named.st_ino) return -1;
+    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    return fd;
+}
+
 } // namespace
 
 InstanceLock::InstanceLock(QString folder) : m_folder(folder.isEmpty() ? defaultFolder() : std::move(folder)) {
     QString display = qEnvironmentVariable("DISPLAY");
     if (display.isEmpty()) display = qEnvironmentVariable("WAYLAND_DISPLAY");
-    display.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9.]")), QStringLiteral("_"));
+    // Only its letters, digits and dots; by hand, so that a launch that hands over loads no pattern compiler.
+    for (QChar &c : display)
+        if (c.unicode() > 0x7f || !(c.isLetterOrNumber() || c == QLatin1Char('.'))) c = QLatin1Char('_');
     if (!m_folder.isEmpty()) {
         m_socket = QStringLiteral("%1/pelicarta-%2.socket").arg(m_folder, display);
         m_lockPath = QStringLiteral("%1/pelicarta-%2.lock").arg(m_folder, display);
@@ -133,6 +152,7 @@ InstanceLock::Role InstanceLock::claim(const QStringList &message) {
 bool InstanceLock::isHeld() const { return m_held; }
 
 bool InstanceLock::tryLock() {
+    if (m_lockFd < 0) m_lockFd = keptLockFor(m_lockPath);
     if (m_lockFd < 0) {
         m_lockFd = ::open(QFile::encodeName(m_lockPath).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (m_lockFd < 0) return false;
@@ -159,6 +179,11 @@ InstanceLock::Delivery InstanceLock::handOver(const QStringList &message) {
         return Delivery::delivered;
     }
     return answer == "ok" ? Delivery::delivered : Delivery::notReached;
+}
+
+bool InstanceLock::keepAcrossExec() {
+    if (!m_held || ::fcntl(m_lockFd, F_SETFD, 0) != 0) return false;
+    return qputenv(keptLockVariable, QByteArray::number(m_lockFd));
 }
 
 bool InstanceLock::waitForEnd(int ms) {

@@ -48,6 +48,11 @@ public:
     // free), for at most `ms` milliseconds; whether it has.
     bool waitForEnd(int ms);
 
+    // After claim() made this launch primary: keeps the lock held across an exec of this process, and
+    // tells the program it becomes where to find it (the launcher becoming the whole program). That
+    // program's claim() takes it up, so no other launch can take the lock in between.
+    bool keepAcrossExec();
+
     // A request on the wire: one line holding a JSON array of strings, of at most this many bytes
     // (its newline included); a client that sends more without a newline is dropped. The answer is one
     // line: "ok", "refused " and the reason, or "error" for a line that is no request.
@@ -56,6 +61,8 @@ public:
     // The words of a request line; none for anything else.
     static std::optional<QStringList> decodeRequest(const QByteArray &line);
     static constexpr char refusedAnswer[] = "refused ";
+    // The environment variable that names the descriptor of a lock kept across an exec.
+    static constexpr char keptLockVariable[] = "PELICARTA_INSTANCE_LOCK_FD";
 
 private:
     enum class Delivery { delivered, notReached };

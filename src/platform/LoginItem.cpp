@@ -34,6 +34,12 @@ QString execArgument(const QString &argument) {
     return value;
 }
 
+// What a login starts: the launcher beside the whole program, as every other launch goes through it.
+QString launchedProgram() {
+    const QString launcher = QCoreApplication::applicationDirPath() + QStringLiteral("/pelicarta");
+    return QFileInfo(launcher).isExecutable() ? launcher : QCoreApplication::applicationFilePath();
+}
+
 } // namespace
 
 QByteArray entryFor(const QString &program) {
@@ -69,7 +75,7 @@ bool setEnabled(bool enabled, QString *error) {
             if (error) *error = QStringLiteral("cannot create %1").arg(QFileInfo(path).absolutePath());
             return false;
         }
-        return writeFileAtomically(path, entryFor(QCoreApplication::applicationFilePath()), error);
+        return writeFileAtomically(path, entryFor(launchedProgram()), error);
     }
     QFile file(path);
     if (!file.exists() && !QFileInfo(path).isSymLink()) return true;

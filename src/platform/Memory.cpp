@@ -21,8 +21,18 @@ namespace platform::Memory {
 
 namespace {
 
-constexpr int kArenas = 2;
-constexpr int kMappedFromBytes = 256 * 1024;
+// One arena: glibc's trim hands back every free page of the main arena, but of the others only what lies
+// between blocks in use, never their top, where a freed picture ends up; with the pictures kept in two
+// arenas, a copied screen's megabytes stayed in the process for good.
+constexpr int kArenas = 1;
+// Blocks up to several 1080p pictures come from the arena, so that a capture's pictures and encoder
+// buffers take the pages the last ones freed: mapped on their own, each of their pages was a fault at
+// every capture (on a virtual machine, about half of a copy capture's processor time). Larger blocks (4K
+// pictures) are still mapped, and unmapped when freed.
+constexpr int kMappedFromBytes = 32 * 1024 * 1024;
+// free() never hands the heap's top back piece by piece (the next picture would fault it in again): the
+// trim does, once the work is over.
+constexpr int kTrimTopFromBytes = 1024 * 1024 * 1024;
 constexpr int kTrimAfterMs = 1000;
 
 // Each file mapping of the process: its range and path.
@@ -139,6 +149,7 @@ void configureForResidentProcess() {
     mallopt(M_ARENA_MAX, kArenas);
     // A fixed threshold also turns off glibc's raising of it.
     mallopt(M_MMAP_THRESHOLD, kMappedFromBytes);
+    mallopt(M_TRIM_THRESHOLD, kTrimTopFromBytes);
 #endif
 }
 

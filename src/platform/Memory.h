@@ -9,8 +9,10 @@
 // back) and keeps every freed page: hundreds of megabytes after a few captures.
 namespace platform::Memory {
 
-// Two arenas, and blocks from 256 KiB up (a picture's pixels) mapped on their own and unmapped when
-// freed. Call first thing in main, before any thread starts.
+// One arena, whose free pages stay for the next pictures until the trim (trim(), releaseFreeMemorySoon())
+// hands them back, and blocks from 32 MiB up (a 4K picture's pixels) mapped on their own and unmapped
+// when freed. Call first thing in main, before any thread starts: threads that allocated before keep
+// arenas of their own.
 void configureForResidentProcess();
 
 // Hands the allocator's free pages back to the system now, on the calling thread. Any thread.

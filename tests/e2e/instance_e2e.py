@@ -10,6 +10,7 @@ outcome, counted as the files they leave in the recents folder.
 """
 
 import os
+import re
 import resource
 import shutil
 import signal
@@ -30,11 +31,13 @@ COPY = {"afterCapture": "copy", "history.compact": False}
 
 
 def instances(home):
-    """The pids of Pelicarta processes running with this home (not their text reader processes)."""
+    """The pids of Pelicarta processes running with this home (not their text reader processes): launches
+    still in the launcher, and the whole program beside it that a launch becomes."""
+    programs = {os.path.realpath(road_e2e.APP), os.path.realpath(whole_program())}
     found = []
     for pid in filter(str.isdigit, os.listdir("/proc")):
         try:
-            if os.path.realpath(f"/proc/{pid}/exe") != os.path.realpath(road_e2e.APP):
+            if os.path.realpath(f"/proc/{pid}/exe") not in programs:
                 continue
             with open(f"/proc/{pid}/cmdline", "rb") as f:
                 if b"--read-text" in f.read().split(b"\0"):
@@ -45,6 +48,19 @@ def instances(home):
         except OSError:
             continue
     return found
+
+
+def whole_program():
+    """The program with the GUI that the launcher becomes when it does not hand over (src/CMakeLists.txt)."""
+    return os.path.join(os.path.dirname(road_e2e.APP), "pelicarta-app")
+
+
+def has_socket(pid):
+    """Whether process `pid` holds a socket: a launch that has reached the running instance."""
+    try:
+        return any(os.readlink(f"/proc/{pid}/fd/{fd}").startswith("socket:") for fd in os.listdir(f"/proc/{pid}/fd"))
+    except OSError:
+        return False
 
 
 def capture_files(home):
@@ -124,6 +140,24 @@ class InstanceTest(DesktopTest):
         self.desktop.set_clipboard_text("before")
         capture = launch("--capture", "fullscreen")
         self.assertEqual(capture.returncode, 0, capture.stderr)
+        self.assert_png_copied(app)
+        # What a desktop shortcut costs: a launch that reaches the instance has loaded none of the libraries
+        # of the GUI, the display, the text engine or the codecs. Caught while the instance does not answer.
+        self.desktop.set_clipboard_text("before")
+        os.kill(app.process.pid, signal.SIGSTOP)
+        try:
+            waiting = subprocess.Popen([road_e2e.APP, "--capture", "fullscreen"], env=no_gui, stdout=subprocess.PIPE,
+                                       stderr=subprocess.PIPE, text=True)
+            self.assertTrue(wait_for(lambda: has_socket(waiting.pid), 20), "the launch never reached the instance")
+            with open(f"/proc/{waiting.pid}/maps") as f:
+                loaded = {os.path.basename(line.split()[-1]) for line in f if "/" in line}
+        finally:
+            os.kill(app.process.pid, signal.SIGCONT)
+        heavy = sorted(name for name in loaded if re.match(r"lib(Qt6(Gui|Widgets|DBus|Network|Svg)|xcb|X11|GL|"
+                                                           r"fontconfig|freetype|tesseract|heif|poppler|png)", name))
+        self.assertEqual(heavy, [], "libraries loaded by a launch that hands over")
+        _, errors = waiting.communicate(timeout=guard(60))
+        self.assertEqual(waiting.returncode, 0, errors)
         self.assert_png_copied(app)
         self.assertEqual(launch().returncode, 0)
         self.assertIn("usage: pelicarta", launch("--help").stdout)

@@ -10,9 +10,11 @@
 
 #include <csignal>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <thread>
 #include <vector>
 
 namespace {
@@ -146,4 +148,40 @@ TEST(MemoryTest, WithTuningTurnedOffLibrariesKeepTheirPages) {
         platform::Memory::releaseFilePages(files, platform::Memory::Release::fromPageCache);
     }
     EXPECT_GT(residentFilePagesKb(files), before * 9 / 10);
+}
+
+// A capture's pictures, made and freed on workers, take the pages the last capture's freed instead of new
+// ones (each page a fault to fill in again at every capture), and the trim after the work hands every one
+// of them back: nothing of a capture stays in the resident process, whichever thread freed it. In a
+// process of its own, as ctest runs it: threads that allocated before the set-up keep arenas of their own.
+TEST(MemoryTest, PicturesFreedOnWorkersAreReusedUntilTheTrimHandsThemBack) {
+    if (!testsupport::usesSystemAllocator()) GTEST_SKIP() << "the heap's size is the sanitizer allocator's";
+    platform::Memory::configureForResidentProcess(); // as the program does, before any thread starts
+    constexpr int kWidth = 1920, kHeight = 1080;
+    const qint64 pictureKb = qint64(kWidth) * kHeight * 4 / 1024;
+    const auto capture = [] {
+        std::vector<std::thread> workers;
+        for (int i = 0; i < 3; ++i)
+            workers.emplace_back([] {
+                QImage picture(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+                picture.fill(Qt::white);
+            });
+        for (std::thread &worker : workers) worker.join();
+    };
+    const qint64 before = testsupport::anonymousResidentKb();
+    capture();
+    EXPECT_GT(testsupport::anonymousResidentKb() - before, pictureKb) << "nothing kept for the next capture";
+
+    const auto faults = [] {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return usage.ru_minflt;
+    };
+    const long faultsBefore = faults();
+    capture();
+    const qint64 pagesPerPicture = pictureKb / 4;
+    EXPECT_LT(faults() - faultsBefore, pagesPerPicture / 4) << "the next capture's pictures took new pages";
+
+    platform::Memory::trim();
+    EXPECT_LT(testsupport::anonymousResidentKb() - before, pictureKb / 4) << "kB kept after the trim";
 }

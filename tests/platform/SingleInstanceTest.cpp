@@ -193,6 +193,33 @@ TEST_F(SingleInstanceTest, ALaunchWaitsForABusyInstanceAndTakesOverFromOneThatEn
     EXPECT_EQ(waiting.result(), Role::primary);
 }
 
+// The launcher becomes the whole program by exec with its lock held throughout, so that no other launch
+// becomes the instance in between: the program takes the lock up through the descriptor it inherited (here
+// a copy, which its launcher's end leaves holding the lock, as an exec does), and passes it on to no child.
+TEST_F(SingleInstanceTest, ALockKeptAcrossAnExecIsTakenUpByTheProgramItBecomes) {
+    {
+        platform::InstanceLock launcher(folder());
+        ASSERT_EQ(launcher.claim({QStringLiteral("show")}), Role::primary);
+        ASSERT_TRUE(launcher.keepAcrossExec());
+        bool number = false;
+        const int kept = qEnvironmentVariableIntValue(platform::InstanceLock::keptLockVariable, &number);
+        ASSERT_TRUE(number);
+        EXPECT_EQ(::fcntl(kept, F_GETFD) & FD_CLOEXEC, 0);
+        qputenv(platform::InstanceLock::keptLockVariable, QByteArray::number(::dup(kept)));
+    }
+    const auto whole = launch(folder(), {QStringLiteral("show")});
+    ASSERT_TRUE(finishes(whole)) << "the lock kept for the program was not taken up";
+    EXPECT_EQ(whole.result(), Role::primary);
+    EXPECT_FALSE(qEnvironmentVariableIsSet(platform::InstanceLock::keptLockVariable));
+
+    // A descriptor named there that is not the lock file is left alone.
+    qputenv(platform::InstanceLock::keptLockVariable, "0");
+    platform::InstanceLock other(folder());
+    EXPECT_EQ(other.claim({QStringLiteral("show")}), Role::primary);
+    EXPECT_NE(::fcntl(0, F_GETFD), -1);
+    EXPECT_FALSE(qEnvironmentVariableIsSet(platform::InstanceLock::keptLockVariable));
+}
+
 TEST_F(SingleInstanceTest, IdleClientsAreCappedAndTimedOutAndAGoneSocketIsMadeAgain) {
     SingleInstance first(folder());
     ASSERT_EQ(first.claim({}), Role::primary);
