@@ -6,6 +6,7 @@
 #include "platform/ThreadPriority.h"
 #include "platform/Tuning.h"
 
+#include <QCoreApplication>
 #include <QLibrary>
 #include <QThread>
 #include <QtDebug>
@@ -102,22 +103,33 @@ private:
           // With more than one thread, OpenMP parks worker threads inside its library, which goes with
           // the module: it then stays (see ensureSingleThreadedOpenMP).
           m_unloadable(qgetenv("OMP_THREAD_LIMIT") == "1") {
-        // The process's end waits for a start under way and lets none begin: a module loaded while the
-        // statics are destroyed would find what it touches gone.
-        std::atexit([] { instance().stopPreparing(); });
+        // The engine ends as the application object goes, while every static is still there: the exit
+        // handlers run in the reverse order of their registration, so the engine's caches, made by the
+        // first start, go before any handler registered here, and a start still under way then (the
+        // one keepReady begins) would use them as they are freed. A process without an application
+        // object ends it at exit.
+        qAddPostRoutine([] { instance().end(); });
+        std::atexit([] { instance().end(); });
     }
 
-    void stopPreparing() {
-        std::thread preparer;
+    // No read or start begins any more; the start and the housekeeping under way are waited for, and
+    // the instances freed.
+    void end() {
+        std::thread preparer, housekeeper;
         {
             std::lock_guard lock(m_mutex);
             m_exiting = true;
             m_wake.notify_all();
             preparer = std::move(m_preparer);
+            housekeeper = std::move(m_housekeeper);
         }
-        if (!preparer.joinable()) return;
-        if (preparer.get_id() == std::this_thread::get_id()) preparer.detach();
-        else preparer.join();
+        for (std::thread *thread : {&preparer, &housekeeper}) {
+            if (!thread->joinable()) continue;
+            if (thread->get_id() == std::this_thread::get_id()) thread->detach();
+            else thread->join();
+        }
+        std::lock_guard lock(m_mutex);
+        if (m_engine) m_engine->shutDown(5s);
     }
 
     template <typename Read>
