@@ -8,14 +8,15 @@
 #   RUNS=1 LOAD=0 bash scripts/stress-test.sh   # once, without the busy loops
 #
 # Builds what is missing first (on every processor), then prints each run's wall time and failed tests;
-# the logs are kept in build-stress/. Exits 1 when any run failed.
+# the logs are kept in build-stress/ (or $LOGS, so that runs on other processors can go side by side).
+# Exits 1 when any run failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs="${RUNS:-5}"
 load="${LOAD:-2}"
 sanitize="${SANITIZE:-1}"
 cpus="${CPUS:-$(python3 -c 'import os; print(",".join(map(str, sorted(os.sched_getaffinity(0))[:2])))')}"
-logs=build-stress
+logs="${LOGS:-build-stress}"
 mkdir -p "$logs"
 
 if [ "$sanitize" = "1" ]; then
