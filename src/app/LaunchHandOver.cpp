@@ -1,5 +1,7 @@
 #include "app/LaunchHandOver.h"
 
+#include <QStringList>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -11,13 +13,14 @@ namespace {
 // bounded wait for the captures it is still writing.
 constexpr int kQuitWaitMs = 120'000;
 
-} // namespace
-
+// The arguments as the program got them, before any application object reads them.
 QStringList argumentsOf(int argc, char *argv[]) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
     return arguments;
 }
+
+} // namespace
 
 int cannotStart(const QString &socketPath) {
     if (socketPath.isEmpty())

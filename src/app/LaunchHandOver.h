@@ -4,7 +4,6 @@
 #include "platform/InstanceLock.h"
 
 #include <QString>
-#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -24,9 +23,6 @@ struct Outcome {
     // Held when this launch is to become the running instance.
     std::unique_ptr<platform::InstanceLock> lock;
 };
-
-// The arguments as the program got them, before any application object reads them.
-QStringList argumentsOf(int argc, char *argv[]);
 
 Outcome beforeTheGui(int argc, char *argv[]);
 

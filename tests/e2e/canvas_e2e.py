@@ -220,14 +220,26 @@ class CanvasTest(road_e2e.DesktopTest):
                    if max(data[i:i + 3]) < 90 and light(i - 12) and light(i + 12))
 
     def prominent_button(self, app):
-        """The centre of the toolbar's accent-filled button, or None."""
+        """The centre of the toolbar's accent-filled button, or None while none shows. The button is found
+        by the rows it fills with the accent, each run of it wider than the few such pixels elsewhere in
+        the window's top (edges, the brand mark), which alone must never pass for it."""
         _, cx, cy, cw, _ = client(app)
         shot = Screenshot(self.desktop, f"{app.home}/toolbar.png")
-        hits = [(x, y) for y in range(cy, cy + 140, 2) for x in range(cx, cx + cw, 2)
-                if all(abs(p - q) <= 30 for p, q in zip(shot.pixel(x, y), (0xC9, 0xBE, 0xFF)))]
-        if len(hits) < 20:
+        accent = lambda x, y: all(abs(p - q) <= 30 for p, q in zip(shot.pixel(x, y), (0xC9, 0xBE, 0xFF)))  # noqa: E731
+        runs = []
+        for y in range(cy, cy + 140, 2):
+            start = None
+            for x in range(cx, cx + cw + 2, 2):
+                if x < cx + cw and accent(x, y):
+                    start = x if start is None else start
+                elif start is not None:
+                    if x - start >= 80:
+                        runs.append((start, x, y))
+                    start = None
+        if len(runs) < 5:
             return None
-        return sum(x for x, _ in hits) // len(hits), sum(y for _, y in hits) // len(hits)
+        left, right = min(r[0] for r in runs), max(r[1] for r in runs)
+        return (left + right) // 2, sum(r[2] for r in runs) // len(runs)
 
 
 if __name__ == "__main__":

@@ -5,16 +5,18 @@ ImageMagick's import reads, and a wait that ran out having looked too rarely say
     harness_e2e.py [unittest options]
 """
 
+import ctypes
 import os
 import subprocess
 import sys
+import threading
 import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import road_e2e  # noqa: E402
 from road_e2e import TooFewLooks, wait_for  # noqa: E402
-from screen_reader import fraction_close  # noqa: E402
+from screen_reader import connect, fraction_close, root_window, xcb_library  # noqa: E402
 
 WIDTH, HEIGHT = 320, 200
 
@@ -41,6 +43,54 @@ class ScreenReaderTest(unittest.TestCase):
         self.assertEqual(fraction_close(desktop.colors((0, HEIGHT - 10, 10, 10)), 0x0F78E6, 3), 1.0)
         self.assertEqual(fraction_close(desktop.colors((0, HEIGHT - 10, 10, 10)), 0x2078E6, 3), 0.0)
         self.assertEqual(tuple(desktop.pixels((70, 70, 1, 1))), (255, 90, 0))
+
+
+def churn(display, stopped):
+    """Makes, shows and destroys small windows as fast as the server takes them, until `stopped` is set."""
+    xcb = xcb_library()
+    xcb.xcb_generate_id.restype = ctypes.c_uint32
+    xcb.xcb_generate_id.argtypes = [ctypes.c_void_p]
+    xcb.xcb_create_window.argtypes = [ctypes.c_void_p, ctypes.c_uint8, ctypes.c_uint32, ctypes.c_uint32,
+                                      ctypes.c_int16, ctypes.c_int16, ctypes.c_uint16, ctypes.c_uint16,
+                                      ctypes.c_uint16, ctypes.c_uint16, ctypes.c_uint32, ctypes.c_uint32,
+                                      ctypes.c_void_p]
+    xcb.xcb_map_window.argtypes = [ctypes.c_void_p, ctypes.c_uint32]
+    xcb.xcb_destroy_window.argtypes = [ctypes.c_void_p, ctypes.c_uint32]
+    connection, screen = connect(display)
+    root = root_window(screen)
+    try:
+        while not stopped.is_set():
+            windows = [xcb.xcb_generate_id(connection) for _ in range(20)]
+            for window in windows:
+                # An override-redirect window, so that the window manager's own work does not slow the churn.
+                redirect = ctypes.c_uint32(1)
+                xcb.xcb_create_window(connection, 0, window, root, 0, 0, 10, 10, 0, 1, 0, 0x200,
+                                      ctypes.byref(redirect))
+                xcb.xcb_map_window(connection, window)
+            xcb.xcb_flush(connection)
+            for window in windows:
+                xcb.xcb_destroy_window(connection, window)
+            road_e2e.round_trip(xcb, connection)
+    finally:
+        xcb.xcb_disconnect(connection)
+
+
+class WindowQueryTest(unittest.TestCase):
+    def test_windows_closing_elsewhere_hide_no_window_from_a_search(self):
+        desktop = road_e2e.Desktop(WIDTH, HEIGHT)
+        self.addCleanup(desktop.close)
+        window = subprocess.Popen(["xmessage", "-geometry", "100x40+30+50", "-title", "Kept", "x"],
+                                  env=desktop.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: (window.kill(), window.wait()))
+        self.assertTrue(wait_for(lambda: desktop.visible_windows("^Kept$"), 10), "xmessage did not show")
+        stopped = threading.Event()
+        worker = threading.Thread(target=churn, args=(desktop.display, stopped))
+        worker.start()
+        self.addCleanup(lambda: (stopped.set(), worker.join()))
+        # xdotool's and xwininfo's walks over the windows give up on a window that went under them.
+        missed = [look for look in range(60) if not desktop.visible_windows("^Kept$")]
+        missed += [look for look in range(60) if b'"Kept"' not in desktop.x(["xwininfo", "-root", "-tree"])]
+        self.assertEqual(missed, [])
 
 
 class WaitTest(unittest.TestCase):

@@ -11,6 +11,7 @@ bench/side_by_side.py times a capture to the clipboard on this desktop; bench/so
 over many captures.
 """
 
+import faulthandler
 import json
 import os
 import re
@@ -23,6 +24,7 @@ import tempfile
 import threading
 import time
 import unittest
+import weakref
 import zlib
 import struct
 
@@ -69,6 +71,37 @@ def guard(seconds):
 # A wait that runs out must have looked often enough for its "never came" to mean something: no look
 # (beyond the pause the caller asked for between looks) took more than this share of the whole wait.
 LOOKS_PER_WAIT = 10
+
+
+# The programs a script has running, for the report below.
+RUNNING = weakref.WeakSet()
+
+
+def report_before_the_limit():
+    """ctest ends a script that outlives its TIMEOUT (PELICARTA_E2E_LIMIT, in seconds) without a word of
+    what it was waiting for. Some time before that, the script writes where each of its threads is and
+    what every program it runs is doing, so that a hang reads as one."""
+    limit = float(os.environ.get("PELICARTA_E2E_LIMIT", "0"))
+    if limit <= 0:
+        return
+
+    def report():
+        print(f"\n=== still running {limit - REPORT_MARGIN:.0f} s after the start, {REPORT_MARGIN:.0f} s before "
+              "ctest ends it; where each of the script's threads is:", file=sys.stderr, flush=True)
+        faulthandler.dump_traceback(sys.stderr, all_threads=True)
+        for app in list(RUNNING):
+            try:
+                print("=== a Pelicarta it runs:\n" + app.diagnosis(), file=sys.stderr, flush=True)
+            except (OSError, ValueError, subprocess.SubprocessError) as error:  # it ended meanwhile
+                print(f"=== a Pelicarta it ran, not read: {error}", file=sys.stderr, flush=True)
+    timer = threading.Timer(max(1.0, limit - REPORT_MARGIN), report)
+    timer.daemon = True
+    timer.start()
+
+
+# What the report leaves itself: gdb attaching to a program built with the sanitizers takes a while.
+REPORT_MARGIN = 150.0
+report_before_the_limit()
 
 
 class TooFewLooks(AssertionError):
@@ -205,6 +238,19 @@ def round_trip(xcb, connection):
     libc.free(xcb.xcb_get_input_focus_reply(connection, xcb.xcb_get_input_focus(connection), None))
 
 
+# How often a query that met a vanishing window is made again; a query about a window that is itself gone
+# fails every time, so this stays small.
+X_ERROR_TRIES = 5
+
+
+def is_query(command):
+    """Whether an X client command only reads the server's state, so that running it again is harmless."""
+    if command[0] in ("xwininfo", "xprop") and "-set" not in command and "-remove" not in command:
+        return True
+    return command[0] == "xdotool" and len(command) > 1 and command[1] in (
+        "search", "getwindowgeometry", "getactivewindow", "getwindowname", "getwindowpid")
+
+
 class Desktop:
     """Xvfb on a free display, openbox and trayer (at the top of the screen, or at `tray_edge`; with
     `tray_reserves`, its strip is kept free of windows, as a desktop's panel keeps it)."""
@@ -280,10 +326,19 @@ class Desktop:
         """Runs an X client on this display; its standard output (empty on failure, or when it has not
         ended after `timeout` seconds, stretched as the waits are: one that asks the program, as xclip
         does, waits for it)."""
-        try:
-            return subprocess.run(command, env=self.env, capture_output=True, timeout=guard(timeout)).stdout
-        except subprocess.TimeoutExpired:
-            return b""
+        # A query that walks the windows (xdotool search, xwininfo -tree, ...) gives up, printing nothing, when
+        # any window it meets goes away under it: a toast or a helper window closing elsewhere on the screen
+        # would then hide every other window for one look. Such a query is asked again; a command that
+        # changes something is run once.
+        tries = X_ERROR_TRIES if is_query(command) else 1
+        for _ in range(tries):
+            try:
+                done = subprocess.run(command, env=self.env, capture_output=True, timeout=guard(timeout))
+            except subprocess.TimeoutExpired:
+                return b""
+            if b"X Error" not in done.stderr:
+                break
+        return done.stdout
 
     def visible_windows(self, name_regex):
         """(id, x, y, width, height) of the visible windows whose name matches."""
@@ -424,6 +479,7 @@ class Pelicarta:
                 resource.setrlimit(kind, value)
         self.process = subprocess.Popen([APP, *arguments], env=self.env, stdout=self.log, stderr=subprocess.STDOUT,
                                         preexec_fn=apply_limits if limits else None)
+        RUNNING.add(self)
         if not wait_for(self.main_window if window else self.answers, 20):
             output = self.output()  # stop() closes the log
             self.stop()
@@ -521,6 +577,7 @@ class Pelicarta:
             except subprocess.TimeoutExpired:
                 self.process.kill()
                 self.process.wait()
+        RUNNING.discard(self)
         self.log.close()
         if not keep_home:
             remove_home(self.home)

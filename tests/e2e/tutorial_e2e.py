@@ -154,8 +154,8 @@ class TutorialTest(unittest.TestCase):
         # untouched tutorial is not kept).
         self.key("alt+shift+t")
         self.assertTrue(wait_for(lambda: self.pill() is None, 5))
-        self.assertTrue(wait_for(lambda: self.main_window(app), 10))
-        window = self.main_window(app)
+        window = wait_for(lambda: self.main_window(app), 10)
+        self.assertTrue(window, "no main window after the recording:\n" + app.output())
         self.assertTrue(wait_for(lambda: "Nenhum passo ainda" in self.header_text("detail-empty", window), 20))
         self.press_word("Tutoriais", (window[0], window[1], window[2], 72))
         self.assertTrue(wait_for(lambda: re.search(r"\b[0O] tutoriais", self.header_text("library-empty", window)), 20))
@@ -201,8 +201,8 @@ class TutorialTest(unittest.TestCase):
         # Stopping by the hot key: no pill, the tutorial with its one card.
         self.key("alt+shift+t")
         self.assertTrue(wait_for(lambda: self.pill() is None, 5))
-        self.assertTrue(wait_for(lambda: self.main_window(app), 10))
-        window = self.main_window(app)
+        window = wait_for(lambda: self.main_window(app), 10)
+        self.assertTrue(window, "no main window after the recording:\n" + app.output())
         self.assertTrue(wait_for(lambda: re.search(r"\b[1lI|] passo\b", self.header_text("detail", window)), 20))
         # One card, under the header: its delete button, and nothing below it.
         card = lambda: text_of(self.shot("detail"), window[0], window[1] + 73, window[2], 360)  # noqa: E731
