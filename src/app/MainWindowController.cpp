@@ -184,6 +184,18 @@ QWidget *MainWindowController::makeWindow() {
 }
 
 void MainWindowController::frameExtentsChanged(QWindow *handle) {
+    if (!m_window || handle != m_window->windowHandle() || m_placingInFrame) return;
+    // Placed on a turn of its own, after the window's events already come in: a person (or the window
+    // manager) resizing it right as it appeared, while this program was busy, has then been seen, and
+    // the first framing keeps that size rather than putting its own back.
+    m_placingInFrame = true;
+    QTimer::singleShot(0, this, [this, window = QPointer<QWindow>(handle)] {
+        m_placingInFrame = false;
+        if (window) placeInFrame(window);
+    });
+}
+
+void MainWindowController::placeInFrame(QWindow *handle) {
     if (!m_window || handle != m_window->windowHandle() || !m_window->isVisible()) return;
     if (m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) return;
     const std::optional<QMargins> frame = platform::frameExtents(handle);

@@ -10,15 +10,43 @@
 #include <QThread>
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
+#include <map>
+#include <mutex>
 #include <utility>
 
 namespace {
 
 qint64 costOf(const QImage &image) { return std::max(PictureService::pictureKiB, qint64(image.sizeInBytes() / 1024)); }
 
+// Whole pictures (someone opened or copied a capture) rank above every reduced one.
+constexpr qint64 kUrgentRank = qint64(1) << 60;
+
 } // namespace
+
+struct PictureService::Queue {
+    std::mutex mutex;
+    std::map<qint64, std::function<void()>> waiting;
+
+    // The highest-ranked decoding, taken out; none when another turn already took it.
+    std::function<void()> takeHighest() {
+        const std::lock_guard lock(mutex);
+        if (waiting.empty()) return {};
+        const auto highest = std::prev(waiting.end());
+        std::function<void()> task = std::move(highest->second);
+        waiting.erase(highest);
+        return task;
+    }
+    // The decoding at `rank`, taken out; none when a thread took it already.
+    std::function<void()> take(qint64 rank) {
+        const std::lock_guard lock(mutex);
+        const auto found = waiting.find(rank);
+        if (found == waiting.end()) return {};
+        std::function<void()> task = std::move(found->second);
+        waiting.erase(found);
+        return task;
+    }
+};
 
 PictureService &PictureService::shared() {
     // Made on the main thread at first use, where its pictures finish, and kept as long as the process.
@@ -38,7 +66,7 @@ PictureService &PictureService::shared() {
 int PictureService::defaultThreadCount() { return std::max(2, QThread::idealThreadCount() - 1); }
 
 PictureService::PictureService(int threads, Reader reader, qint64 cacheKiB, QObject *parent)
-    : QObject(parent), m_reader(std::move(reader)), m_cache(cacheKiB) {
+    : QObject(parent), m_reader(std::move(reader)), m_cache(cacheKiB), m_queue(std::make_shared<Queue>()) {
     m_pool.setObjectName(QStringLiteral("Pictures"));
     m_pool.setMaxThreadCount(std::max(1, threads));
     m_pool.setExpiryTimeout(5000); // gone a moment after the last picture
@@ -64,6 +92,11 @@ QFuture<QImage> PictureService::picture(const QString &path, QSize box, Fit fit,
     m_pending.insert(key, {{}, token, 1, abandoned});
     QFuture<QImage> result = decode(
         [reader = m_reader, key, folder = std::move(folder)] {
+            if (folder) {
+                if (QImage kept = folder->read(key.path, key.box); !kept.isNull()) return kept;
+            }
+            // The capture itself is decoded: below the GUI thread from here on, as long as this thread lives.
+            platform::lowerCurrentThreadToBulkPriority();
             if (!folder) return reader(key.path, key.box, key.fit);
             return folder->fetch(key.path, key.box, [&] { return reader(key.path, key.box, key.fit); });
         },
@@ -76,7 +109,8 @@ QFuture<QImage> PictureService::picture(const QString &path, QSize box, Fit fit,
                 if (!image.isNull()) m_cache.insert(key, new QImage(image), costOf(image));
                 return image;
             });
-        });
+        },
+        key);
     if (const auto pending = m_pending.find(key); pending != m_pending.end() && pending->token == token)
         pending->future = result;
     return result;
@@ -84,29 +118,32 @@ QFuture<QImage> PictureService::picture(const QString &path, QSize box, Fit fit,
 
 void PictureService::prepare(const QString &path, QSize box, Fit fit, std::shared_ptr<ThumbnailFolder> folder) {
     if (!folder || box.isEmpty()) return;
-    // Below every request, whose priorities count up from zero.
-    m_pool.start(
+    // Below every request, the oldest first.
+    enqueue(
         [reader = m_reader, path, box, fit, folder = std::move(folder)] {
             platform::lowerCurrentThreadToBulkPriority();
             if (folder->read(path, box).isNull()) folder->fetch(path, box, [&] { return reader(path, box, fit); });
         },
-        -1);
+        -++m_lastPrepared, {});
 }
 
 QFuture<QImage> PictureService::whole(const QString &path) {
-    return decode([path] { return platform::ImageFile::read(path); }, std::make_shared<std::atomic_bool>(false));
+    return decode(
+        [path] {
+            platform::lowerCurrentThreadToBulkPriority();
+            return platform::ImageFile::read(path);
+        },
+        std::make_shared<std::atomic_bool>(false), {}, {}, true);
 }
 
 QFuture<QImage> PictureService::decode(std::function<QImage()> read, std::shared_ptr<std::atomic_bool> abandoned,
-                                       const Follow &follow) {
+                                       const Follow &follow, const std::optional<Key> &key, bool urgent) {
     auto promise = std::make_shared<QPromise<QImage>>();
     promise->start();
     // A continuation with a context, attached to a future already finished, would run right here.
     const QFuture<QImage> decoded = follow ? follow(promise->future()) : promise->future();
     std::function<void()> task = [promise, abandoned = std::move(abandoned), decodedCount = m_decoded,
                                   read = std::move(read)] {
-        // Below the GUI thread; the pool takes nothing else, so its threads may stay lowered.
-        platform::lowerCurrentThreadToBulkPriority();
         QImage image;
         if (!abandoned->load()) {
             ++*decodedCount;
@@ -115,16 +152,50 @@ QFuture<QImage> PictureService::decode(std::function<QImage()> read, std::shared
         promise->addResult(std::move(image));
         promise->finish();
     };
-    if (m_batches > 0) m_held.append(std::move(task));
-    else m_pool.start(std::move(task), nextPriorities(1)); // the pool starts the highest waiting one first
+    if (urgent) enqueue(std::move(task), kUrgentRank + ++m_lastRank, key);
+    else if (m_batches > 0) m_held.append({std::move(task), key});
+    else enqueue(std::move(task), ++m_lastRank, key);
     return decoded;
 }
 
-int PictureService::nextPriorities(int count) {
-    // Later requests get higher priorities; this returns the highest of `count` new ones.
-    if (m_lastPriority > INT_MAX - count) m_lastPriority = 0;
-    m_lastPriority += count;
-    return m_lastPriority;
+void PictureService::enqueue(std::function<void()> task, qint64 rank, const std::optional<Key> &key, bool turn) {
+    {
+        const std::lock_guard lock(m_queue->mutex);
+        m_queue->waiting.emplace(rank, std::move(task));
+    }
+    if (key) {
+        if (const auto pending = m_pending.find(*key); pending != m_pending.end()) pending->rank = rank;
+    }
+    // Each turn runs whichever decoding ranks highest when a thread takes it. The pool holds at least as
+    // many turns as decodings wait: one hurried along keeps the turn it had, unless a batch held it
+    // meanwhile (then a turn is left over, which finds the next decoding or nothing).
+    if (turn) {
+        m_pool.start([queue = m_queue] {
+            if (const std::function<void()> next = queue->takeHighest()) next();
+        });
+    }
+}
+
+void PictureService::hurry(const QString &path, QSize box, Fit fit) {
+    const Key key{path, box, fit};
+    const auto pending = m_pending.find(key);
+    if (pending == m_pending.end()) return;
+    std::function<void()> task;
+    bool turn = false; // whether it left a turn of its own behind it
+    if (pending->rank == 0) {
+        // Held by the batch: it moves to the batch's end.
+        const auto held = std::find_if(m_held.begin(), m_held.end(), [&key](const Held &h) { return h.key == key; });
+        if (held == m_held.end()) return;
+        task = std::move(held->task);
+        m_held.erase(held);
+    } else {
+        task = m_queue->take(pending->rank);
+        if (!task) return; // decoding already
+        pending->rank = 0;
+        turn = true;
+    }
+    if (m_batches > 0) m_held.append({std::move(task), key});
+    else enqueue(std::move(task), ++m_lastRank, key, !turn);
 }
 
 PictureService::Batch::Batch(PictureService &service) : m_service(service) { ++service.m_batches; }
@@ -134,9 +205,9 @@ PictureService::Batch::~Batch() {
 }
 
 void PictureService::startHeld() {
-    const QList<std::function<void()>> held = std::exchange(m_held, {});
-    int priority = nextPriorities(int(held.size()));
-    for (const std::function<void()> &task : held) m_pool.start(task, priority--);
+    QList<Held> held = std::exchange(m_held, {});
+    qint64 rank = (m_lastRank += held.size());
+    for (Held &each : held) enqueue(std::move(each.task), rank--, each.key);
 }
 
 void PictureService::release(const QString &path, QSize box, Fit fit) {

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class ThumbnailFolder;
 
@@ -20,10 +21,13 @@ class ThumbnailFolder;
 // decoded off the main thread through the bounded readers of platform::ImageFile, so that a damaged,
 // hostile or unsupported file gives a null image. One pool (one thread fewer than the cores, at least
 // two: while a page's pictures come in, its GUI thread mostly waits, so on two processors both decode)
-// takes this work and nothing else, below the GUI thread's priority, and none of its tasks waits for
-// another of its own. The newest request is decoded first, so after a fast scroll the views on
-// screen come before those scrolled past; the requests of a Batch start together, the first asked
-// first, so that a page coming on screen fills in the order it is read; requests for the same file, box and fit share one decoding;
+// takes this work and nothing else, and none of its tasks waits for another of its own. A picture kept
+// in a thumbnail folder is read at the GUI thread's priority (a small file someone is waiting to see);
+// one decoded from its capture, below it, so that the interface never waits for that. The newest
+// request is decoded first, so after a fast scroll the views on screen come before those scrolled
+// past; the requests of a Batch start together, the first asked first, so that a page coming on
+// screen fills in the order it is read, and a view still waiting for its picture as the page is laid
+// out again `hurry`s it to its place in that order; requests for the same file, box and fit share one decoding;
 // a request every asker has let go of before its decoding began is never decoded. Finished pictures
 // are kept in one cache bounded in bytes (which also bounds their number). A capture opened or copied
 // is decoded whole on the same pool (`whole`). Main thread only.
@@ -76,6 +80,9 @@ public:
     // Makes the picture into `folder` unless it keeps one of the file as it is, after every request
     // waiting and without keeping it in memory: a new capture's card shows at once on a page opened later.
     void prepare(const QString &path, QSize box, Fit fit, std::shared_ptr<ThumbnailFolder> folder);
+    // The picture asked for earlier and still waiting for a thread goes where a request made now would:
+    // in a Batch, at its place in the batch's order. Nothing when its decoding began or it is not asked.
+    void hurry(const QString &path, QSize box, Fit fit = Fit::inside);
     // One asker of that picture no longer wants it. When nobody does and its decoding has not begun,
     // it is skipped: the shared future then finishes with a null image.
     void release(const QString &path, QSize box, Fit fit = Fit::inside);
@@ -114,25 +121,37 @@ private:
         quint64 token = 0;
         int askers = 0;
         std::shared_ptr<std::atomic_bool> abandoned;
+        qint64 rank = 0; // its place among the decodings waiting; 0 while a batch holds it
+    };
+    // The decodings waiting for a thread, the highest rank first; shared with the pool's threads.
+    struct Queue;
+    // A decoding asked for while a batch lives, with the picture it makes (none for a whole picture).
+    struct Held {
+        std::function<void()> task;
+        std::optional<Key> key;
     };
 
-    // Starts `read` on the pool as the newest request; a request abandoned before its turn is not read.
-    // `follow` continues the decoding's future before the read can start, so that a read that ends at
-    // once (a broken file) still reaches its continuation later, never inside this call.
+    // Starts `read` on the pool as the newest request (`urgent`: ahead of every reduced picture); a request
+    // abandoned before its turn is not read. `follow` continues the decoding's future before the read can
+    // start, so that a read that ends at once (a broken file) still reaches its continuation later, never
+    // inside this call.
     using Follow = std::function<QFuture<QImage>(QFuture<QImage>)>;
     QFuture<QImage> decode(std::function<QImage()> read, std::shared_ptr<std::atomic_bool> abandoned,
-                           const Follow &follow = {});
-    // Starts what a batch held, the first asked for at the highest priority.
+                           const Follow &follow = {}, const std::optional<Key> &key = {}, bool urgent = false);
+    // Puts a decoding among those waiting at `rank` and, with `turn`, gives the pool a turn for it.
+    void enqueue(std::function<void()> task, qint64 rank, const std::optional<Key> &key, bool turn = true);
+    // Starts what a batch held, the first asked for at the highest rank.
     void startHeld();
-    int nextPriorities(int count);
 
     Reader m_reader;
     QCache<Key, QImage> m_cache; // cost in KiB
     QThreadPool m_pool;
+    std::shared_ptr<Queue> m_queue;
     QHash<Key, Pending> m_pending;
     quint64 m_lastToken = 0;
-    int m_lastPriority = 0;
-    int m_batches = 0;                        // batches alive
-    QList<std::function<void()>> m_held;      // decodings asked for meanwhile, in order
+    qint64 m_lastRank = 0;    // requests rank upwards from 1, the newest highest
+    qint64 m_lastPrepared = 0; // pictures made for later rank below zero, the oldest highest
+    int m_batches = 0;        // batches alive
+    QList<Held> m_held;       // decodings asked for meanwhile, in order
     std::shared_ptr<std::atomic_int> m_decoded = std::make_shared<std::atomic_int>(0);
 };

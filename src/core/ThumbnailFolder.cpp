@@ -95,6 +95,16 @@ QImage ThumbnailFolder::read(const QString &path, QSize box) const {
     return image;
 }
 
+void ThumbnailFolder::prepareCodec() {
+    QImage tiny(8, 8, QImage::Format_RGB32);
+    tiny.fill(Qt::gray);
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    if (writer.write(tiny)) platform::ImageFile::decode(encoded);
+}
+
 void ThumbnailFolder::write(const QString &path, QSize box, const Stamp &stamp, const QImage &picture) {
     QByteArray encoded;
     QBuffer buffer(&encoded);

@@ -31,6 +31,10 @@ public:
     QImage fetch(const QString &path, QSize box, const std::function<QImage()> &make);
     // The kept picture of `path` for `box` while it is still the capture's; null otherwise.
     QImage read(const QString &path, QSize box) const;
+    // Writes and reads back one tiny picture in the folder's format, so that the image codec it needs
+    // is loaded before a page asks for its first cards: the first read of a process otherwise spends a
+    // large part of a page's first visit loading it. Any thread; off the main one.
+    static void prepareCodec();
     // Forgets the picture of `path`.
     void remove(const QString &path);
     // Forgets every picture but those of `paths`.

@@ -177,6 +177,10 @@ void HistoryCard::askForPicture() {
     }
 }
 
+void HistoryCard::hurryPicture() {
+    if (m_picture == Picture::loading && !m_asking.isEmpty()) m_history.hurryThumbnail(m_asking);
+}
+
 void HistoryCard::letGoOfPicture() {
     m_pictureAsked.drop(); // whatever is still on its way is dropped
     if (!m_asking.isEmpty()) m_history.releaseThumbnail(m_asking);

@@ -53,6 +53,8 @@ public:
     // The marked part of the snippet as (start, length) in its UTF-16 units; none when unmarked.
     std::optional<std::pair<qsizetype, qsizetype>> mark() const { return m_mark; }
     Picture picture() const { return m_picture; }
+    // A picture still on its way goes where one asked for now would (HistoryStore::hurryThumbnail).
+    void hurryPicture();
     bool isHovering() const;
 
     // The context menu as the card shows it, built now (the text item reads the text now).

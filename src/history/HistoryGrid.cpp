@@ -91,18 +91,15 @@ void HistoryGrid::placeShown() {
 }
 
 void HistoryGrid::placeCards(int top, int bottom) {
+    const QList<HistoryGridLayout::Card> placing = m_layout.cardsBetween(top, bottom);
     QHash<QString, HistoryCard *> shown;
-    QList<HistoryGridLayout::Card> arriving;
-    for (const HistoryGridLayout::Card &placed : m_layout.cardsBetween(top, bottom)) {
+    for (const HistoryGridLayout::Card &placed : placing) {
         const HistoryEntry &entry = m_content.entries[placed.index];
-        HistoryCard *card = m_shown.take(entry.path());
-        if (!card) {
-            arriving.append(placed);
-            continue;
+        if (HistoryCard *card = m_shown.take(entry.path())) {
+            card->setGeometry(placed.rect.translated(0, -top));
+            bindCard(card, entry);
+            shown.insert(entry.path(), card);
         }
-        card->setGeometry(placed.rect.translated(0, -top));
-        bindCard(card, entry);
-        shown.insert(entry.path(), card);
     }
     // What scrolled away lets go of its capture before the arriving ones take the cards.
     for (HistoryCard *card : std::as_const(m_shown)) {
@@ -110,11 +107,16 @@ void HistoryGrid::placeCards(int top, int bottom) {
         card->setEntry(HistoryEntry());
     }
     m_shown = std::move(shown);
-    // Their pictures are asked for together in reading order, so the top cards, where the eye lands,
-    // get theirs first.
+    // The pictures of every card on screen still without one go together in reading order, so the top
+    // cards, where the eye lands, get theirs first: those placed by an earlier layout of the page (a
+    // window still taking its size) as well as those arriving now.
     const PictureService::Batch pictures = m_history.thumbnailBatch();
-    for (const HistoryGridLayout::Card &placed : std::as_const(arriving)) {
+    for (const HistoryGridLayout::Card &placed : placing) {
         const HistoryEntry &entry = m_content.entries[placed.index];
+        if (HistoryCard *card = m_shown.value(entry.path())) {
+            card->hurryPicture();
+            continue;
+        }
         HistoryCard *card = takeFreeCard();
         card->setGeometry(placed.rect.translated(0, -top));
         bindCard(card, entry);

@@ -65,7 +65,10 @@ HistoryStore::HistoryStore(Options options, QObject *parent)
         m_thumbnailFolder = std::make_shared<ThumbnailFolder>(m_options.thumbnailFolder);
 
     // Parsing and folding twenty megabytes takes a good part of the load: never on the main thread.
-    m_loading = QtConcurrent::run([path = m_options.indexPath] { return HistoryIndexFile::read(path); });
+    m_loading = QtConcurrent::run([path = m_options.indexPath, cards = bool(m_thumbnailFolder)] {
+        if (cards) ThumbnailFolder::prepareCodec(); // the history page's first cards come without that wait
+        return HistoryIndexFile::read(path);
+    });
     auto *watcher = new QFutureWatcher<HistoryIndexFile::Contents>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
         watcher->deleteLater();

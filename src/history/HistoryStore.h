@@ -130,6 +130,8 @@ public:
     QFuture<QImage> thumbnail(const QString &path) {
         return m_thumbnails.picture(path, thumbnailBox, PictureService::Fit::inside, m_thumbnailFolder);
     }
+    // `path`'s thumbnail, asked for earlier, goes where one asked for now would (PictureService::hurry).
+    void hurryThumbnail(const QString &path) { m_thumbnails.hurry(path, thumbnailBox); }
     // One asker of `path`'s thumbnail no longer wants it (PictureService::release).
     void releaseThumbnail(const QString &path) { m_thumbnails.release(path, thumbnailBox); }
     // The thumbnails asked for while it lives start together, the first asked first (PictureService::Batch).

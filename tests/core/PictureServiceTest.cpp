@@ -175,6 +175,30 @@ TEST(PictureServiceTest, IdenticalRequestsShareADecodingAndOnlyThoseStillWantedA
     EXPECT_EQ(waitFor(pictures.picture(QStringLiteral("b"), {20, 10})).size(), QSize(20, 10));
 }
 
+TEST(PictureServiceTest, APictureHurriedAlongGoesWhereOneAskedForNowWouldAndInABatchAtItsPlace) {
+    GatedReader reads;
+    PictureService pictures(1, reads.reader());
+    const auto held = pictures.picture(QStringLiteral("wait"), {10, 10});
+    ASSERT_TRUE(reads.entered.tryAcquire(1, testsupport::patienceMs)); // the one thread is held
+    QList<QFuture<QImage>> futures;
+    for (const QString &name : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")})
+        futures.append(pictures.picture(name, {20, 10}));
+    pictures.hurry(QStringLiteral("a"), {20, 10}); // now ahead of "c"
+    {
+        const PictureService::Batch batch(pictures);
+        futures.append(pictures.picture(QStringLiteral("d"), {20, 10}));
+        pictures.hurry(QStringLiteral("b"), {20, 10}); // after "d", before "e"
+        futures.append(pictures.picture(QStringLiteral("e"), {20, 10}));
+    }
+    pictures.hurry(QStringLiteral("never asked"), {20, 10}); // changes nothing
+    reads.gate.release();
+    for (const QFuture<QImage> &future : std::as_const(futures)) EXPECT_EQ(waitFor(future).size(), QSize(20, 10));
+    waitFor(held);
+    EXPECT_EQ(reads.askedSoFar(), (QStringList{QStringLiteral("wait"), QStringLiteral("d"), QStringLiteral("b"),
+                                               QStringLiteral("e"), QStringLiteral("a"), QStringLiteral("c")}));
+    EXPECT_EQ(pictures.decodedCount(), 6);
+}
+
 TEST(PictureServiceTest, AWholePictureIsDecodedOnThePoolAheadOfTheThumbnailsWaitingAndNotKept) {
     testsupport::TempFolder temp;
     GatedReader reads;

@@ -238,17 +238,19 @@ def round_trip(xcb, connection):
     libc.free(xcb.xcb_get_input_focus_reply(connection, xcb.xcb_get_input_focus(connection), None))
 
 
-# How often a query that met a vanishing window is made again; a query about a window that is itself gone
-# fails every time, so this stays small.
-X_ERROR_TRIES = 5
-
-
-def is_query(command):
-    """Whether an X client command only reads the server's state, so that running it again is harmless."""
+def query_tries(command):
+    """How often an X client command that met an X error is run: a walk over the windows (a search, a tree)
+    until no window went under it, as windows come and go all the time on a busy desktop; a query about
+    one window a few times (it fails every time when that window itself is gone); a command that changes
+    something once."""
+    if command[:2] == ["xdotool", "search"] or command[:3] == ["xwininfo", "-root", "-tree"]:
+        return 20
     if command[0] in ("xwininfo", "xprop") and "-set" not in command and "-remove" not in command:
-        return True
-    return command[0] == "xdotool" and len(command) > 1 and command[1] in (
-        "search", "getwindowgeometry", "getactivewindow", "getwindowname", "getwindowpid")
+        return 3
+    if command[0] == "xdotool" and len(command) > 1 and command[1] in (
+            "getwindowgeometry", "getactivewindow", "getwindowname", "getwindowpid"):
+        return 3
+    return 1
 
 
 class Desktop:
@@ -330,8 +332,7 @@ class Desktop:
         # any window it meets goes away under it: a toast or a helper window closing elsewhere on the screen
         # would then hide every other window for one look. Such a query is asked again; a command that
         # changes something is run once.
-        tries = X_ERROR_TRIES if is_query(command) else 1
-        for _ in range(tries):
+        for _ in range(query_tries(command)):
             try:
                 done = subprocess.run(command, env=self.env, capture_output=True, timeout=guard(timeout))
             except subprocess.TimeoutExpired:

@@ -15,7 +15,10 @@
 #include <QLineEdit>
 #include <QMutex>
 #include <QScrollBar>
+#include <QSemaphore>
 #include <QSignalSpy>
+
+#include <atomic>
 
 using namespace historypage;
 
@@ -321,15 +324,19 @@ TEST_F(HistoryViewTest, OnlyTheCardsOnScreenAreWidgets) {
     EXPECT_LT(gridOf(page)->cardsMade(), 40);
 }
 
-// The order in which the cards' pictures are decoded, on one thread.
+// The order in which the cards' pictures are decoded, on one thread; with `gated`, the first decoding
+// holds that thread until the test opens the gate.
 struct RecordedPictures {
     QMutex mutex;
     QStringList decoded;
+    std::atomic_bool gated{false};
+    QSemaphore gate;
     PictureService service{1, [this](const QString &path, QSize box, PictureService::Fit fit) {
                                {
                                    QMutexLocker lock(&mutex);
                                    decoded.append(path);
                                }
+                               if (gated.exchange(false)) gate.acquire();
                                return PictureService::read(path, box, fit);
                            }};
     QStringList decodedSoFar() {
@@ -362,6 +369,25 @@ TEST_F(HistoryViewPicturesTest, TheCardsOnScreenGetTheirPicturesInReadingOrder) 
         return std::all_of(cards.cbegin(), cards.cend(),
                            [](const HistoryCard *card) { return card->picture() == HistoryCard::Picture::shown; });
     }));
+}
+
+TEST_F(HistoryViewPicturesTest, CardsPlacedWhileTheWindowTakesItsSizeKeepTheirTurnInReadingOrder) {
+    for (int i = 0; i < 30; ++i)
+        addCapture(QStringLiteral("c%1.png").arg(i), kNow.addSecs(-60LL * i), QStringLiteral("texto"));
+    openStores();
+    // The page is laid out first for a short window, whose first picture holds the one thread, then
+    // for its full height: the cards of the first layout still waiting keep their turn at the top.
+    recorded.gated = true;
+    showView({1000, 330});
+    const QStringList first = shownPaths();
+    ASSERT_FALSE(first.isEmpty());
+    ASSERT_TRUE(testsupport::becomes([&] { return !recorded.decodedSoFar().isEmpty(); }));
+    view->resize(1000, 700);
+    const QStringList shown = shownPaths();
+    ASSERT_GT(shown.size(), first.size() + 3);
+    recorded.gate.release();
+    ASSERT_TRUE(testsupport::becomes([&] { return recorded.decodedSoFar().size() >= shown.size(); }));
+    EXPECT_EQ(recorded.decodedSoFar().mid(0, shown.size()), shown);
 }
 
 TEST_F(HistoryViewPicturesTest, ABurstOfCapturesOntoTheOpenPageKeepsAFewScreensOfPictures) {
