@@ -290,7 +290,7 @@ LineMemory &lineMemory() {
 qreal costOf(const QRect &line) { return qreal(line.width()) / std::max(1, line.height()); }
 
 // What the engine reads of a line picture, in its pixels, read again by the second model where unsure
-// and with its symbols repaired.
+// and enlarged where small print holds numbers, with its symbols repaired.
 platform::TextReadResult readLineImage(platform::TextEngine &e, const PageText::LineImage &image,
                                        const platform::CancelCheck &stop) {
     WorkPool &pool = workPool();
@@ -300,6 +300,7 @@ platform::TextReadResult readLineImage(platform::TextEngine &e, const PageText::
         const auto release = qScopeGuard([&] { pool.reads.release(); });
         read = e.readLine(image.image, image.scale, stop);
         if (!read.stopped) PageText::recheck(e, image, read, stop);
+        if (!read.stopped) PageText::recheckNumbers(e, image, read, stop);
     }
     PageText::correctSymbols(read.lines, image);
     return read;

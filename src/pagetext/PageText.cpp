@@ -2,6 +2,7 @@
 
 #include "pagetext/LineRepair.h"
 #include "pagetext/LineSieve.h"
+#include "pagetext/NumberRecheck.h"
 #include "pagetext/ReadingOrder.h"
 #include "pagetext/SymbolRepair.h"
 #include "pagetext/WordRecheck.h"
@@ -66,6 +67,22 @@ void recheck(platform::TextEngine &engine, const LineImage &image, platform::Tex
             return;
         }
         WordRecheck::merge(line, strip, again.lines);
+    }
+}
+
+void recheckNumbers(platform::TextEngine &engine, const LineImage &image, platform::TextReadResult &read,
+                    const platform::CancelCheck &stop) {
+    if (std::none_of(read.lines.begin(), read.lines.end(), NumberRecheck::worthRereading)) return;
+    const QSize size = (QSizeF(image.image.size()) * NumberRecheck::kEnlargement).toSize();
+    const QImage enlarged = image.image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (enlarged.isNull()) return;
+    const platform::TextReadResult again = engine.readLine(enlarged, image.scale * NumberRecheck::kEnlargement, stop);
+    if (again.stopped) {
+        read.stopped = true;
+        return;
+    }
+    for (Line &line : read.lines) {
+        if (NumberRecheck::worthRereading(line)) NumberRecheck::settle(line, again.lines);
     }
 }
 

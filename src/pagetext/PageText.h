@@ -40,15 +40,22 @@ LineImage pictureOf(const QImage &flat, const FoundLine &found);
 void recheck(platform::TextEngine &engine, const LineImage &image, platform::TextReadResult &read,
              const platform::CancelCheck &stop);
 
-// 4. The symbols of `lines` (as read from `image`, in its pixels) that the engine took for others of
+// 4. Also while the engine is held: reads again, enlarged, a picture whose read lines hold numbers in
+// letters too small for the engine to read their digits surely, and takes those digits from the
+// enlarged reading where it reads each number alike but for them (NumberRecheck). Sets read.stopped
+// when `stop` interrupted it.
+void recheckNumbers(platform::TextEngine &engine, const LineImage &image, platform::TextReadResult &read,
+                    const platform::CancelCheck &stop);
+
+// 5. The symbols of `lines` (as read from `image`, in its pixels) that the engine took for others of
 // a like outline, corrected.
 void correctSymbols(QList<Line> &lines, const LineImage &image);
 
-// 5. What was read of `image` moved onto the page, with the corrections that depend on what the
+// 6. What was read of `image` moved onto the page, with the corrections that depend on what the
 // layout pass saw where `found` lies (underscores, digit groups, units).
 QList<Line> placed(QList<Line> read, const LineImage &image, const FoundLine &found);
 
-// 6. The lines of a page of size `read` as the reader gives them for an image of size `shown`: in
+// 7. The lines of a page of size `read` as the reader gives them for an image of size `shown`: in
 // pixels of `shown`, in reading order, without blank lines nor ink read twice.
 QList<Line> arranged(QList<Line> lines, QSize read, QSize shown);
 

@@ -697,15 +697,12 @@ TEST(TextRecognizerNumbersTest, DatesAmountsAndVersionsBesideKeyLikeWordsKeepThe
     }
 }
 
-// The screenshot's first line, 18 pixels tall, is read unenlarged, and the engine reads its date as
-// "12/02/2025", sure of it, on the whole page and on any part of it holding that line. The engine reads
-// the band between the ascender and descender lines it finds, 4 pixels wider; on a line whose x-height
-// (8 pixels here) is under its floor of 10 it puts them from the floor, beyond the letters, so the
-// letters come out small in its input. With the floor at 9 or less, the line read cut a pixel or two
-// closer (a border of a third of its height), or the line enlarged twice, it reads "12/03/2025"; each
-// of those changes misreads other pages (small text in file lists, a key in DejaVu Sans, icons beside
-// attachments), so the line waits for a reading that settles such digits.
-TEST(TextRecognizerNumbersTest, DISABLED_TheDateBesideHandlesOnAScreenshotIsReadAsDrawn) {
+// The screenshot's first line, 18 pixels tall, is read unenlarged, and its letters are 8 pixels high:
+// the engine puts the band it reads from its floor of 10 pixels, beyond the letters, they come out small
+// in its input, and it reads the date as "12/02/2025", sure of it. The line is read again enlarged
+// twice, which reads "12/03/2025", and its numbers take their digits from that reading, on the whole
+// page and on any part of it holding that line.
+TEST(TextRecognizerNumbersTest, TheDateBesideHandlesOnAScreenshotIsReadAsDrawn) {
     QFile truth(QFINDTESTDATA("core/DatesBesideHandles.txt"));
     ASSERT_TRUE(truth.open(QIODevice::ReadOnly));
     const QStringList expected = QString::fromUtf8(truth.readAll()).trimmed().split(QLatin1Char('\n'));
