@@ -8,7 +8,8 @@ the cards' pictures sit on the screen. Each round starts the program afresh (not
 decoded in its memory), waits until its home page rests, presses Ctrl+3 through XTest and reads the
 screen area of the cards over and over through XGetImage (libxcb, on the script's own processor); a
 card counts as shown from the read after which its picture area stays as it ends. Every process of the
-desktop and the program runs on the processors of --cpus, beside --load busy loops there.
+desktop and the program runs on the processors of --cpus, beside --load busy loops there; with
+--compositor, xcompmgr composites the desktop, as a desktop with a compositing manager shows windows.
 
 Prints per round when the first and the last card showed, and the order in which they did (rows from
 the top); then the medians and ranges over the rounds. With --compare, the rounds alternate between
@@ -17,7 +18,7 @@ folder of card pictures kept between runs is emptied before each round: a first 
 the captures were taken, or the first run that keeps them.
 
     history_first_visit.py PELICARTA [--compare OTHER] [--sizes 1366x768,1920x1080] [--captures 35]
-                           [--rounds 8] [--cpus 0,1] [--load 2] [--cold] [--shots FOLDER]
+                           [--rounds 8] [--cpus 0,1] [--load 2] [--cold] [--compositor] [--shots FOLDER]
 """
 
 import argparse
@@ -269,13 +270,16 @@ def rows_from_top(areas, order):
     return [tops.index(areas[i][1]) for i in order]
 
 
-def measure(programs, size, captures, rounds, cpus, grab_cpus, load, cold, shots):
+def measure(programs, size, captures, rounds, cpus, grab_cpus, load, cold, shots, compositor=False):
     width, height = size
     road_e2e.APP = programs[0]
     own = os.sched_getaffinity(0)
     os.sched_setaffinity(0, cpus)  # the desktop and the program start from here
     desktop = Desktop(width, height, lowered_workers=True)
     windows = busy_desktop(desktop)
+    if compositor:
+        windows.append(subprocess.Popen(["xcompmgr"], env=desktop.env, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL))
     hogs = []
     home = road_e2e.Home(desktop, {"afterCapture": "copy", "history.keep": 100})
     results = {program: [] for program in programs}
@@ -327,7 +331,8 @@ def measure(programs, size, captures, rounds, cpus, grab_cpus, load, cold, shots
             firsts = [r[0] for r in found]
             lasts = [r[1] for r in found]
             in_order = sum(1 for r in found if r[2] == sorted(r[2]))
-            print(f"[{width}x{height}{' cold' if cold else ''}] {program}: all cards shown: median "
+            print(f"[{width}x{height}{' cold' if cold else ''}{' composited' if compositor else ''}] {program}: "
+                  f"all cards shown: median "
                   f"{statistics.median(lasts):.0f} ms, {min(lasts):.0f}–{max(lasts):.0f} ms; first: median "
                   f"{statistics.median(firsts):.0f} ms; rows top first in {in_order} of {len(found)} rounds; "
                   f"load {soak.load_average()}", flush=True)
@@ -349,6 +354,7 @@ def main():
     parser.add_argument("--cpus", default="0,1", help="the processors of the desktop and the program")
     parser.add_argument("--load", type=int, default=2, help="busy loops beside them on those processors")
     parser.add_argument("--cold", action="store_true", help="no card picture kept from an earlier run")
+    parser.add_argument("--compositor", action="store_true", help="xcompmgr composites the desktop")
     parser.add_argument("--shots", help="a folder for a screenshot of each size's resting page")
     args = parser.parse_args()
     cpus = {int(c) for c in args.cpus.split(",")}
@@ -358,7 +364,7 @@ def main():
     for size in args.sizes.split(","):
         programs = [os.path.abspath(args.app)] + ([os.path.abspath(args.compare)] if args.compare else [])
         measure(programs, tuple(int(v) for v in size.split("x")), args.captures, args.rounds, cpus, grab_cpus,
-                args.load, args.cold, args.shots)
+                args.load, args.cold, args.shots, args.compositor)
 
 
 if __name__ == "__main__":

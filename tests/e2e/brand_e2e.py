@@ -210,7 +210,7 @@ class BrandPageTest(unittest.TestCase):
         if not found:
             self.keep(app, "no-drop-zone.png")
             shown = [self.desktop.x(["xdotool", "getwindowname", wid]).decode(errors="replace").strip()
-                     for wid in self.desktop.x(["xdotool", "search", "--onlyvisible", "--name", "."]).decode().split()]
+                     for wid in self.desktop.search(".")]
         self.assertIsNotNone(found, f"no drop zone; the windows shown: {shown}\n" + app.output())
         sidebar, column, zone = found
         self.desktop.x(["xdotool", "mousemove", "--sync", str(column), str(zone + 40), "click", "1"])

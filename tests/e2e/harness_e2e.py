@@ -83,6 +83,13 @@ class WindowQueryTest(unittest.TestCase):
                                   env=desktop.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.addCleanup(lambda: (window.kill(), window.wait()))
         self.assertTrue(wait_for(lambda: desktop.visible_windows("^Kept$"), 10), "xmessage did not show")
+        # Found and placed as xdotool finds and places them, which the scripts were written against.
+        xdotool = lambda *words: desktop.x(["xdotool", *words]).decode().split()  # noqa: E731
+        self.assertEqual(desktop.search("."), xdotool("search", "--onlyvisible", "--name", "."))
+        self.assertEqual(desktop.search("^PANEL$", visible=False), xdotool("search", "--name", "^panel$"))
+        wid, *place = desktop.visible_windows("^kept$")[0]
+        shell = dict(line.split("=") for line in xdotool("getwindowgeometry", "--shell", wid))
+        self.assertEqual(place, [int(shell[k]) for k in ("X", "Y", "WIDTH", "HEIGHT")])
         stopped = threading.Event()
         worker = threading.Thread(target=churn, args=(desktop.display, stopped))
         worker.start()

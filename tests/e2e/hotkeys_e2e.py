@@ -105,7 +105,7 @@ class HotkeysTest(unittest.TestCase):
         """Presses and waits for the quick panel; (the panel, the moment it was first seen). Looked for with
         one quick query a round, so that the moment follows the panel's showing closely."""
         def names():
-            return set(self.desktop.x(["xdotool", "search", "--onlyvisible", "--name", "^Pelicarta$"]).split())
+            return set(self.desktop.search("^Pelicarta$"))
         before = names()
         press()
         seen = wait_for(lambda: (names() - before) and time.monotonic(), 15)

@@ -30,6 +30,7 @@ import struct
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from screen_reader import ScreenReader, connect, fraction_close, root_window, write_png, xcb_library  # noqa: E402
+from window_list import WindowList  # noqa: E402
 
 APP = None  # the pelicarta program under test
 
@@ -261,6 +262,7 @@ class Desktop:
         self.width, self.height = width, height
         self.processes = []
         self.reader = None  # the screen's pixels, read once asked for
+        self.window_list = None  # the windows by name (WindowList), once the server runs
         read_fd, write_fd = os.pipe()
         xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp",
@@ -279,6 +281,7 @@ class Desktop:
             raise RuntimeError("Xvfb did not start")
         self.display = ":" + number.decode().strip()
         self.env = dict(os.environ, DISPLAY=self.display)
+        self.window_list = WindowList(self.display)
         # In tests the program's workers stay at normal priority, as in the other test programs: the
         # machine's other load is other tests, not a person's work, and text read at the lowest priority
         # beside them could wait minutes for a processor. Measurements keep the program as it ships.
@@ -299,7 +302,7 @@ class Desktop:
             ["trayer", "--edge", tray_edge, "--align", "right", "--widthtype", "pixel", "--width", "120",
              "--height", "24", "--SetDockType", "true", "--SetPartialStrut", "true" if tray_reserves else "false"],
             env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
-        panel = wait_for(lambda: self.x(["xdotool", "search", "--name", "^panel$"]).split(), 15)
+        panel = wait_for(lambda: self.search("^panel$", visible=False), 15)
         if not panel:
             self.close()
             raise RuntimeError("trayer did not start")
@@ -341,17 +344,16 @@ class Desktop:
                 break
         return done.stdout
 
+    def search(self, name_regex, visible=True):
+        """The ids of the windows (visible ones only, unless not `visible`) whose name matches, as
+        `xdotool search --name` gives them, found in this process (window_list.py)."""
+        return self.window_list.search(name_regex, visible)
+
     def visible_windows(self, name_regex):
-        """(id, x, y, width, height) of the visible windows whose name matches."""
-        ids = self.x(["xdotool", "search", "--onlyvisible", "--name", name_regex]).split()
-        windows = []
-        for wid in ids:
-            geometry = self.x(["xdotool", "getwindowgeometry", "--shell", wid]).decode()
-            values = dict(line.split("=", 1) for line in geometry.splitlines() if "=" in line)
-            if values:
-                windows.append((wid.decode(), int(values["X"]), int(values["Y"]), int(values["WIDTH"]),
-                                int(values["HEIGHT"])))
-        return windows
+        """(id, x, y, width, height) of the visible windows whose name matches, placed as `xdotool
+        getwindowgeometry` places them (WindowList.geometry)."""
+        found = [(wid, self.window_list.geometry(wid)) for wid in self.search(name_regex)]
+        return [(wid, *geometry) for wid, geometry in found if geometry]
 
     def watch(self, name_regex):
         """Starts looking for a visible window whose name matches, until the returned watch is stopped."""
@@ -419,6 +421,9 @@ class Desktop:
         if self.reader is not None:
             self.reader.close()
             self.reader = None
+        if self.window_list is not None:
+            self.window_list.close()
+            self.window_list = None
         for process in reversed(self.processes):
             if process.poll() is None:
                 process.terminate()
@@ -481,11 +486,13 @@ class Pelicarta:
         self.process = subprocess.Popen([APP, *arguments], env=self.env, stdout=self.log, stderr=subprocess.STDOUT,
                                         preexec_fn=apply_limits if limits else None)
         RUNNING.add(self)
-        if not wait_for(self.main_window if window else self.answers, 20):
+        if not wait_for(self.framed_window if window else self.answers, 20):
             output = self.output()  # stop() closes the log
             self.stop()
             raise RuntimeError(("the main window did not appear:\n" if window else "no answer on the socket:\n")
                                + output)
+        if window:
+            self.window_at_rest()
 
     def launch(self, *arguments, timeout=20):
         """A second launch of the program; its exit status. `timeout` (stretched as the waits are) only
@@ -515,6 +522,24 @@ class Pelicarta:
     def main_window(self):
         windows = [w for w in self.desktop.visible_windows("^Pelicarta$") if w[3] >= 1000 and w[4] >= 600]
         return windows[0] if windows else None
+
+    def framed_window(self):
+        """The main window once the window manager has framed it (its frame's extents are on it)."""
+        window = self.main_window()
+        return window if window and b"=" in self.desktop.x(["xprop", "-id", window[0], "_NET_FRAME_EXTENTS"]) else None
+
+    def window_at_rest(self):
+        """Waits until the program has placed its new window with the frame the window manager gave it: it
+        does that on the turn after it learns the frame, so once it answers its socket the move is on its
+        way, and the window is where it stays when two looks in a row find it in one place. A test that reads
+        where the window is before then finds it elsewhere a moment later."""
+        self.answers()
+        places = [None]
+
+        def still():
+            places.append(self.main_window())
+            return places[-1] and places[-1] == places[-2]
+        wait_for(still, 5, 0.1, may_run_out=True)
 
     def tray_icon(self):
         """The absolute centre of Pelicarta's icon inside trayer's panel, or None."""

@@ -87,10 +87,10 @@ class ShapeDesktop(menu_e2e.PanelDesktop):
     def window(self, name_regex, card=None):
         """(id, (x, y, width, height)) of the first visible window of that name (and, given the card's size, of
         a size that holds that card with or without the shadow margin), or None."""
-        for wid in self.desktop.x(["xdotool", "search", "--onlyvisible", "--name", name_regex]).split():
-            box = self.geometry(wid.decode())
+        for wid in self.desktop.search(name_regex):
+            box = self.geometry(wid)
             if card is None or box[2:] in (card, (card[0] + 2 * SHADOW, card[1] + 2 * SHADOW)):
-                return wid.decode(), box
+                return wid, box
         return None
 
     def opaque(self, wid):

@@ -203,7 +203,7 @@ class ShellTest(road_e2e.DesktopTest):
             return (value.get("width"), value.get("height")) == (1100, 700)
         self.assertTrue(wait_for(saved_frame, 5))
         self.assertEqual(app.launch("--quit"), 0)
-        self.assertEqual(app.process.wait(patience(10)), 0)
+        self.assertEqual(app.process.wait(patience(10)), 0, app.output())
         self.assertTrue(saved_frame())
 
         # The same home again: the same frame.

@@ -102,8 +102,8 @@ class TutorialTest(unittest.TestCase):
         return value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"), value("Height")
 
     def pill(self):
-        ids = self.desktop.x(["xdotool", "search", "--onlyvisible", "--name", "^Gravando tutorial$"]).split()
-        return ids[0].decode() if ids else None
+        ids = self.desktop.search("^Gravando tutorial$")
+        return ids[0] if ids else None
 
     def main_window(self, app):
         window = app.main_window()
@@ -167,9 +167,9 @@ class TutorialTest(unittest.TestCase):
                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         self.addCleanup(lambda: (other.stdin.close(), other.wait(), other.stdout.close()))
         other.stdout.readline()
-        other_id = wait_for(lambda: self.desktop.x(["xdotool", "search", "--onlyvisible", "--name", "^Other$"]).split())
+        other_id = wait_for(lambda: self.desktop.search("^Other$"))
         self.assertTrue(other_id)
-        other_id = other_id[0].decode()
+        other_id = other_id[0]
         self.desktop.x(["xdotool", "windowactivate", "--sync", other_id])
         self.key("alt+shift+t")
         self.assertTrue(wait_for(self.pill, 10))
