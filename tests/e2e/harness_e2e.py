@@ -82,10 +82,18 @@ class WindowQueryTest(unittest.TestCase):
         window = subprocess.Popen(["xmessage", "-geometry", "100x40+30+50", "-title", "Kept", "x"],
                                   env=desktop.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.addCleanup(lambda: (window.kill(), window.wait()))
+        # A title outside Latin-1, which an X toolkit writes as compound text.
+        quoted = subprocess.Popen(["xmessage", "-geometry", "+30+120", "-title", "Gravando “Novo”", "x"],
+                                  env=dict(desktop.env, LC_ALL="C.UTF-8"), stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: (quoted.kill(), quoted.wait()))
         self.assertTrue(wait_for(lambda: desktop.visible_windows("^Kept$"), 10), "xmessage did not show")
-        # Found and placed as xdotool finds and places them, which the scripts were written against.
+        self.assertTrue(wait_for(lambda: desktop.search("“Novo”$"), 10), "the quoted title was not found")
+        # Found and placed as xdotool finds and places them, which the scripts were written against; a
+        # window without a name counts as one named "".
         xdotool = lambda *words: desktop.x(["xdotool", *words]).decode().split()  # noqa: E731
-        self.assertEqual(desktop.search("."), xdotool("search", "--onlyvisible", "--name", "."))
+        for pattern in (".", ".*", "“Novo”", "^kept$"):
+            self.assertEqual(desktop.search(pattern), xdotool("search", "--onlyvisible", "--name", pattern), pattern)
         self.assertEqual(desktop.search("^PANEL$", visible=False), xdotool("search", "--name", "^panel$"))
         wid, *place = desktop.visible_windows("^kept$")[0]
         shell = dict(line.split("=") for line in xdotool("getwindowgeometry", "--shell", wid))

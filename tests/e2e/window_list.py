@@ -1,6 +1,6 @@
 """The windows of an X display found by name in this process, through libxcb, as `xdotool search --name`
-finds them (the windows with a WM_NAME, their title matched case-insensitively; `visible`: mapped and
-viewable), and placed as `xdotool getwindowgeometry` places them.
+finds them (WM_NAME matched case-insensitively, a window without one as an empty name; `visible`: mapped
+and viewable), and placed as `xdotool getwindowgeometry` places them.
 
 A test waiting for a window looks many times a second: a look here costs a few requests sent together,
 where an xdotool process costs tens of milliseconds of processor time to start, and a window that goes
@@ -49,6 +49,34 @@ def _declare(xcb):
     _declared = True
 
 
+# The 96-character sets a compound text designates for its upper half (ESC - F), by their final byte.
+UPPER_HALVES = {b"A": "latin-1", b"B": "iso8859_2", b"C": "iso8859_3", b"D": "iso8859_4", b"F": "iso8859_7",
+                b"G": "iso8859_6", b"H": "iso8859_8", b"L": "iso8859_5", b"M": "iso8859_9", b"V": "iso8859_10",
+                b"Y": "iso8859_13", b"_": "iso8859_14", b"b": "iso8859_15", b"f": "iso8859_16"}
+
+
+def compound_text(data):
+    """The text of a COMPOUND_TEXT property (what an X toolkit writes for a title outside Latin-1): ASCII,
+    the upper half in the ISO 8859 set designated last (Latin-1 at first), and UTF-8 between ESC % G and
+    ESC % @; parts in other character sets left out."""
+    out, utf8, codec = [], False, "latin-1"
+    for part in re.split(rb"(\x1b%[G@]|\x1b\$?[()\-./][@-~]|\x1b\$[@-~])", data):
+        if part == b"\x1b%G":
+            utf8 = True
+        elif part == b"\x1b%@":
+            utf8 = False
+        elif part.startswith(b"\x1b-"):
+            codec = UPPER_HALVES.get(part[2:])
+        elif part.startswith(b"\x1b"):
+            # ASCII in the lower half (ESC ( B) is what this reads there anyway; any other set is not read.
+            codec = codec if part == b"\x1b(B" else None
+        elif utf8:
+            out.append(part.decode("utf-8", errors="replace"))
+        elif codec:
+            out.append(part.decode(codec, errors="replace"))
+    return "".join(out)
+
+
 class WindowList:
     """One connection to a display, kept for the searches of a desktop's life; any thread."""
 
@@ -60,7 +88,8 @@ class WindowList:
         self._lock = threading.Lock()
         self._connection, screen = connect(display)
         self._root = root_window(screen)
-        self._net_wm_name = self._atom(b"_NET_WM_NAME")
+        self._utf8_string = self._atom(b"UTF8_STRING")
+        self._compound_text = self._atom(b"COMPOUND_TEXT")
 
     def close(self):
         with self._lock:
@@ -90,24 +119,27 @@ class WindowList:
                 xcb.free(reply)
 
     def _text(self, cookie):
+        """A text property as xdotool reads it (Xutf8TextPropertyToTextList): None when the window has none."""
         reply = self._reply(self._xcb.xcb_get_property_reply, cookie)
         if not reply:
             return None
         try:
+            kind = ctypes.c_uint32.from_address(reply + 8).value
             data = ctypes.string_at(self._xcb.xcb_get_property_value(reply),
                                     self._xcb.xcb_get_property_value_length(reply))
         finally:
             self._xcb.free(reply)
         if not data:
             return None
-        try:
-            return data.decode("utf-8")
-        except UnicodeDecodeError:
-            return data.decode("latin-1")
+        if kind == self._utf8_string:
+            return data.decode("utf-8", errors="replace")
+        if kind == self._compound_text:
+            return compound_text(data)
+        return data.decode("latin-1")
 
     def _all_windows(self):
-        """Every window below the root in xdotool's order: a window's children (bottom of the stack first),
-        then each child's in turn. The requests of one level of the tree go out together."""
+        """The root and every window below it in xdotool's order: a window's children (bottom of the stack
+        first), then each child's in turn. The requests of one level of the tree go out together."""
         xcb = self._xcb
         children_of, level = {}, [self._root]
         while level:
@@ -123,7 +155,7 @@ class WindowList:
                 finally:
                     xcb.free(reply)
                 level += children_of[window]
-        ordered, pending = [], [self._root]
+        ordered, pending = [self._root], [self._root]
         while pending:
             window = pending.pop()
             children = children_of.get(window, [])
@@ -141,21 +173,17 @@ class WindowList:
             windows = self._all_windows()
             asked = [(window,
                       xcb.xcb_get_window_attributes(self._connection, window) if visible else None,
-                      xcb.xcb_get_property(self._connection, 0, window, self.WM_NAME, 0, 0, 4096),
-                      xcb.xcb_get_property(self._connection, 0, window, self._net_wm_name, 0, 0, 4096))
+                      xcb.xcb_get_property(self._connection, 0, window, self.WM_NAME, 0, 0, 4096))
                      for window in windows]
             matches = []
-            for window, attributes, name, utf8_name in asked:
+            for window, attributes, name in asked:
                 viewable = True
                 if attributes is not None:
                     reply = self._reply(xcb.xcb_get_window_attributes_reply, attributes)
                     viewable = bool(reply) and ctypes.c_uint8.from_address(reply + 26).value == IS_VIEWABLE
                     if reply:
                         xcb.free(reply)
-                # A title outside Latin-1 comes in WM_NAME as compound text, which xdotool turns into the
-                # locale's encoding; its UTF-8 twin, _NET_WM_NAME, is read instead.
-                text, utf8_text = self._text(name), self._text(utf8_name)
-                if viewable and text is not None and pattern.search(utf8_text or text):
+                if viewable and pattern.search(self._text(name) or ""):
                     matches.append(str(window))
             return matches
 
