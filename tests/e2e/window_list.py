@@ -89,6 +89,7 @@ class WindowList:
         self._connection, screen = connect(display)
         self._root = root_window(screen)
         self._utf8_string = self._atom(b"UTF8_STRING")
+        self._net_wm_name = self._atom(b"_NET_WM_NAME")
         self._compound_text = self._atom(b"COMPOUND_TEXT")
 
     def close(self):
@@ -173,17 +174,22 @@ class WindowList:
             windows = self._all_windows()
             asked = [(window,
                       xcb.xcb_get_window_attributes(self._connection, window) if visible else None,
-                      xcb.xcb_get_property(self._connection, 0, window, self.WM_NAME, 0, 0, 4096))
+                      xcb.xcb_get_property(self._connection, 0, window, self.WM_NAME, 0, 0, 4096),
+                      xcb.xcb_get_property(self._connection, 0, window, self._net_wm_name, 0, 0, 4096))
                      for window in windows]
             matches = []
-            for window, attributes, name in asked:
+            for window, attributes, name, utf8_name in asked:
                 viewable = True
                 if attributes is not None:
                     reply = self._reply(xcb.xcb_get_window_attributes_reply, attributes)
                     viewable = bool(reply) and ctypes.c_uint8.from_address(reply + 26).value == IS_VIEWABLE
                     if reply:
                         xcb.free(reply)
-                if viewable and pattern.search(self._text(name) or ""):
+                # A title outside Latin-1 is written to WM_NAME in whichever character sets hold it, which
+                # xdotool turns into UTF-8; where the window also names itself in UTF-8, as Qt's do, that name
+                # is read instead.
+                text, utf8_text = self._text(name), self._text(utf8_name)
+                if viewable and pattern.search((utf8_text if text is not None and utf8_text else text) or ""):
                     matches.append(str(window))
             return matches
 

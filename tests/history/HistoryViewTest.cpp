@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMutex>
@@ -324,6 +325,13 @@ TEST_F(HistoryViewTest, OnlyTheCardsOnScreenAreWidgets) {
     EXPECT_LT(gridOf(page)->cardsMade(), 40);
 }
 
+// The files' names, in order, as a failure prints them.
+std::string namesOf(const QStringList &paths) {
+    QStringList names;
+    for (const QString &path : paths) names.append(QFileInfo(path).fileName());
+    return names.join(QLatin1Char(' ')).toStdString();
+}
+
 // The order in which the cards' pictures are decoded, on one thread; with `gated`, the first decoding
 // holds that thread until the test opens the gate.
 struct RecordedPictures {
@@ -358,12 +366,20 @@ TEST_F(HistoryViewPicturesTest, TheCardsOnScreenGetTheirPicturesInReadingOrder) 
     for (int i = 0; i < 30; ++i)
         addCapture(QStringLiteral("c%1.png").arg(i), kNow.addSecs(-60LL * i), QStringLiteral("texto"));
     openStores();
+    // The first picture asked for holds the one thread until the page is shown: a window can be laid out
+    // more than once as it takes its size, and what began before then is not the order being checked.
+    recorded.gated = true;
     showView({1000, 700});
     // Three rows and a part of a fourth: the top row first, left to right, then the next.
     const QStringList shown = shownPaths();
     ASSERT_GE(shown.size(), 9);
+    ASSERT_TRUE(testsupport::becomes([&] { return !recorded.decodedSoFar().isEmpty(); }));
+    recorded.gate.release();
     ASSERT_TRUE(testsupport::becomes([&] { return recorded.decodedSoFar().size() >= shown.size(); }));
-    EXPECT_EQ(recorded.decodedSoFar().mid(0, shown.size()), shown);
+    const QStringList decoded = recorded.decodedSoFar().mid(0, shown.size());
+    QStringList after = shown;
+    EXPECT_TRUE(after.removeOne(decoded.first()));
+    EXPECT_EQ(namesOf(decoded.mid(1)), namesOf(after));
     EXPECT_TRUE(testsupport::becomes([&] {
         const QList<HistoryCard *> cards = gridOf(*view)->shownCards();
         return std::all_of(cards.cbegin(), cards.cend(),
@@ -387,7 +403,7 @@ TEST_F(HistoryViewPicturesTest, CardsPlacedWhileTheWindowTakesItsSizeKeepTheirTu
     ASSERT_GT(shown.size(), first.size() + 3);
     recorded.gate.release();
     ASSERT_TRUE(testsupport::becomes([&] { return recorded.decodedSoFar().size() >= shown.size(); }));
-    EXPECT_EQ(recorded.decodedSoFar().mid(0, shown.size()), shown);
+    EXPECT_EQ(namesOf(recorded.decodedSoFar().mid(0, shown.size())), namesOf(shown));
 }
 
 TEST_F(HistoryViewPicturesTest, ABurstOfCapturesOntoTheOpenPageKeepsAFewScreensOfPictures) {
