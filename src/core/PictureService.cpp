@@ -92,13 +92,13 @@ QFuture<QImage> PictureService::picture(const QString &path, QSize box, Fit fit,
     m_pending.insert(key, {{}, token, 1, abandoned});
     QFuture<QImage> result = decode(
         [reader = m_reader, key, folder = std::move(folder)] {
-            if (folder) {
-                if (QImage kept = folder->read(key.path, key.box); !kept.isNull()) return kept;
-            }
-            // The capture itself is decoded: below the GUI thread from here on, as long as this thread lives.
-            platform::lowerCurrentThreadToBulkPriority();
-            if (!folder) return reader(key.path, key.box, key.fit);
-            return folder->fetch(key.path, key.box, [&] { return reader(key.path, key.box, key.fit); });
+            // A picture the folder keeps is read at this thread's priority; the capture itself is decoded
+            // below the GUI thread, from then on as long as this thread lives.
+            const auto decodeCapture = [&] {
+                platform::lowerCurrentThreadToBulkPriority();
+                return reader(key.path, key.box, key.fit);
+            };
+            return folder ? folder->fetch(key.path, key.box, decodeCapture) : decodeCapture();
         },
         abandoned,
         [this, key, token](QFuture<QImage> decoded) {

@@ -359,16 +359,21 @@ protected:
         HistoryViewTest::SetUp();
         pictures = &recorded.service;
     }
+    // Thirty captures of one day, their store open; the first picture asked for will hold the one thread
+    // until the test opens the gate, so that what a page asks for while it is laid out waits meanwhile.
+    void openThirtyCapturesGated() {
+        for (int i = 0; i < 30; ++i)
+            addCapture(QStringLiteral("c%1.png").arg(i), kNow.addSecs(-60LL * i), QStringLiteral("texto"));
+        openStores();
+        recorded.gated = true;
+    }
     RecordedPictures recorded; // outlives the view and the stores, which the fixture tears down first
 };
 
 TEST_F(HistoryViewPicturesTest, TheCardsOnScreenGetTheirPicturesInReadingOrder) {
-    for (int i = 0; i < 30; ++i)
-        addCapture(QStringLiteral("c%1.png").arg(i), kNow.addSecs(-60LL * i), QStringLiteral("texto"));
-    openStores();
-    // The first picture asked for holds the one thread until the page is shown: a window can be laid out
-    // more than once as it takes its size, and what began before then is not the order being checked.
-    recorded.gated = true;
+    // Held until the page is shown: a window can be laid out more than once as it takes its size, and
+    // what began before then is not the order being checked.
+    openThirtyCapturesGated();
     showView({1000, 700});
     // Three rows and a part of a fourth: the top row first, left to right, then the next.
     const QStringList shown = shownPaths();
@@ -388,12 +393,9 @@ TEST_F(HistoryViewPicturesTest, TheCardsOnScreenGetTheirPicturesInReadingOrder) 
 }
 
 TEST_F(HistoryViewPicturesTest, CardsPlacedWhileTheWindowTakesItsSizeKeepTheirTurnInReadingOrder) {
-    for (int i = 0; i < 30; ++i)
-        addCapture(QStringLiteral("c%1.png").arg(i), kNow.addSecs(-60LL * i), QStringLiteral("texto"));
-    openStores();
     // The page is laid out first for a short window, whose first picture holds the one thread, then
     // for its full height: the cards of the first layout still waiting keep their turn at the top.
-    recorded.gated = true;
+    openThirtyCapturesGated();
     showView({1000, 330});
     const QStringList first = shownPaths();
     ASSERT_FALSE(first.isEmpty());
