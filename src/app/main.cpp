@@ -9,6 +9,7 @@
 #include "history/RecentsStore.h"
 #include "platform/InstanceLock.h"
 #include "platform/Memory.h"
+#include "platform/PostedEvents.h"
 #include "platform/ScreenServices.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
@@ -96,6 +97,7 @@ int main(int argc, char *argv[]) {
     if (reader) {
         // The history's reader process: no display, no window, no second instance check.
         QCoreApplication readerApp(argc, argv);
+        platform::PostedEvents::discardAtTheEnd();
         return TextReaderChild::run(QCoreApplication::arguments());
     }
     // The logo render process: one document drawn under its parent's limits, no display.
@@ -115,6 +117,7 @@ int main(int argc, char *argv[]) {
 
     LogoRenderProcess::setDefaultProgram(LogoRenderProcess::thisProgram());
     EventLoopWatchdog::Application app(argc, argv);
+    platform::PostedEvents::discardAtTheEnd();
     QApplication::setApplicationName(QStringLiteral("Pelicarta"));
     QApplication::setOrganizationName(QStringLiteral("Pelicarta"));
     QApplication::setDesktopFileName(QStringLiteral("pelicarta"));
