@@ -234,6 +234,12 @@ QImage PictureService::read(const QString &path, QSize box, Fit fit) {
     return platform::ImageFile::readScaled(path, box);
 }
 
+QImage PictureService::inside(const QImage &image, QSize box) {
+    if (image.isNull() || box.isEmpty()) return {};
+    const QSize fitted = platform::ImageFile::fittedSize(image.size(), box);
+    return fitted == image.size() ? image : image.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
 QImage PictureService::cover(const QImage &image, QSize box) {
     if (image.isNull() || box.isEmpty()) return {};
     box = box.boundedTo(image.size());

@@ -98,6 +98,8 @@ public:
     static QImage read(const QString &path, QSize box, Fit fit);
     // The image scaled to cover `box` and cut to it around its centre, never enlarged; premultiplied.
     static QImage cover(const QImage &image, QSize box);
+    // The whole image in proportion within `box`, never enlarged: what `read` makes of its file for Fit::inside.
+    static QImage inside(const QImage &image, QSize box);
 
     static int defaultThreadCount();
     int threadCount() const { return m_pool.maxThreadCount(); }

@@ -76,6 +76,13 @@ QImage ThumbnailFolder::fetch(const QString &path, QSize box, const std::functio
     return made;
 }
 
+void ThumbnailFolder::keep(const QString &path, QSize box, const QImage &picture) {
+    const Stamp stamp = Stamp::of(path);
+    if (picture.isNull() || box.isEmpty() || !stamp.isValid() || m_folder.isEmpty()) return;
+    write(path, box, stamp, picture);
+    if (!(Stamp::of(path) == stamp)) remove(path); // changed or removed meanwhile
+}
+
 QImage ThumbnailFolder::read(const QString &path, QSize box) const {
     if (m_folder.isEmpty() || box.isEmpty()) return {};
     QFile file(entryOf(path));

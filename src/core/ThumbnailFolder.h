@@ -29,6 +29,9 @@ public:
     // The picture of `path` for `box`: the one kept when it is still the capture's, else `make()`'s,
     // which is then kept (a null one is not).
     QImage fetch(const QString &path, QSize box, const std::function<QImage()> &make);
+    // Keeps `picture`, made from the capture just written to `path` (still in memory), as its picture
+    // for `box`: nobody decodes the file for it.
+    void keep(const QString &path, QSize box, const QImage &picture);
     // The kept picture of `path` for `box` while it is still the capture's; null otherwise.
     QImage read(const QString &path, QSize box) const;
     // Writes and reads back one tiny picture in the folder's format, so that the image codec it needs

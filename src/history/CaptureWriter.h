@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QImage>
 #include <QObject>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QThreadPool>
@@ -14,6 +15,8 @@
 #include <limits>
 #include <list>
 #include <memory>
+
+class ThumbnailFolder;
 
 // The queue of captures on their way to their recents files: encoded in the order they came, as many
 // at once as the process has processors (`encodingsAtOnce`), each on one thread; taken in (`TakeIn`)
@@ -36,6 +39,10 @@ public:
         QString extension;
         qint64 keepLimit = std::numeric_limits<qint64>::max(); // files the folder keeps, the new one among them
         QString name; // the file's path, reserved when its encoding started in turn (empty: the first free)
+        // Where the history card's picture of the file goes, made from the capture while it is in
+        // memory (none: made later from the file).
+        std::shared_ptr<ThumbnailFolder> cards;
+        QSize cardBox;
     };
     // What became of it.
     struct Written {

@@ -39,6 +39,7 @@ HistoryStore &HistoryStore::shared() {
         options.reader = reader;
         options.thumbnailFolder = platform::AppPaths::cacheSubfolder(QStringLiteral("Miniaturas"));
         auto *made = new HistoryStore(std::move(options));
+        recents.setCardFolder(made->m_thumbnailFolder, thumbnailBox);
         if (QCoreApplication *app = QCoreApplication::instance()) {
             QObject::connect(app, &QCoreApplication::aboutToQuit, made, &HistoryStore::flush);
             QObject::connect(app, &QCoreApplication::aboutToQuit, reader.get(), &TextReaderProcess::stop);

@@ -5,6 +5,7 @@
 #include "core/FolderTrouble.h"
 #include "core/PictureService.h"
 #include "core/Settings.h"
+#include "core/ThumbnailFolder.h"
 #include "history/CaptureNames.h"
 #include "history/Log.h"
 #include "history/StoredCapture.h"
@@ -99,6 +100,11 @@ RecentsStore::RecentsStore(platform::UserDefaults &defaults, QString folder, Enc
     m_defaults.onChange(Settings::historyKeep.key(), this, [this] { emit keepOnDiskChanged(); });
     load();
     resumeWaiting();
+}
+
+void RecentsStore::setCardFolder(std::shared_ptr<ThumbnailFolder> folder, QSize box) {
+    m_cards = std::move(folder);
+    m_cardBox = box;
 }
 
 void RecentsStore::setFallback(const platform::AppPaths::Place &place) {
@@ -201,9 +207,14 @@ std::optional<RecentsStore::Pending> RecentsStore::prepareAdd(const QImage &imag
 
 RecentsStore::Pending RecentsStore::pendingAt(const QDateTime &taken) const {
     const bool compact = isCompact();
-    Pending pending{taken, ExportSettings{}, compact ? QStringLiteral("heic") : QStringLiteral("png"), keepOnDisk(), {}};
+    Pending pending;
+    pending.time = taken;
+    pending.extension = compact ? QStringLiteral("heic") : QStringLiteral("png");
+    pending.keepLimit = keepOnDisk();
     pending.settings.format = compact ? ExportFormat::heic : ExportFormat::png;
     pending.settings.quality = compact ? 0.92 : 1.0;
+    pending.cards = m_cards;
+    pending.cardBox = m_cardBox;
     return pending;
 }
 
@@ -235,6 +246,8 @@ RecentsStore::Written RecentsStore::writeCapture(const Encoder &encoder, const Q
     CaptureNames::date(path, pending.time);
     written.path = path;
     written.thumbnail = thumbnail(image);
+    // Scaled from the picture at hand rather than decoded again from the file when a card asks.
+    if (pending.cards) pending.cards->keep(path, pending.cardBox, PictureService::inside(image, pending.cardBox));
     return written;
 }
 

@@ -107,6 +107,9 @@ public:
     void deleteAll();
     // Stores the limit and prunes to it.
     void applyKeepLimit(qint64 limit);
+    // Each capture written from now on leaves its history card's picture (fitted in `box`) in `folder`,
+    // made while the capture is still in memory.
+    void setCardFolder(std::shared_ptr<ThumbnailFolder> folder, QSize box);
 
     // The image scaled to cover `thumbnailBox` and cut to it around its centre, never enlarged: all a
     // tile shows of it, at twice the tile's size.
@@ -204,6 +207,8 @@ private:
     bool m_failureReported = false;
     bool m_setAsideTold = false;
     QSet<QString> m_decoding;
+    std::shared_ptr<ThumbnailFolder> m_cards;
+    QSize m_cardBox;
     mutable platform::PrivateFolder::Problem m_problem = platform::PrivateFolder::Problem::none;
     struct Fallback {
         QString folder; // the documents folder that could not be used

@@ -157,16 +157,20 @@ std::optional<QSize> readSize(const QString &path, QString *error) {
     return fail(error, QStringLiteral("unsupported picture format"));
 }
 
+QSize fittedSize(QSize size, QSize box) {
+    const double scale = std::min({1.0, double(box.width()) / size.width(), double(box.height()) / size.height()});
+    return scale == 1.0 ? size
+                        : QSize(std::max(1, int(std::lround(size.width() * scale))),
+                                std::max(1, int(std::lround(size.height() * scale))));
+}
+
 QImage readScaled(const QString &path, QSize box) {
     if (box.isEmpty()) return {};
     // Decoded only as large as the picture fitted in the box: a wide capture in a square box needs its
     // full height no more than its full width, and a HEIC file's own thumbnail covers the fitted size.
     const std::optional<QSize> size = readSize(path);
     if (!size || size->isEmpty()) return {};
-    const double scale = std::min({1.0, double(box.width()) / size->width(), double(box.height()) / size->height()});
-    const QSize fitted = scale == 1.0 ? *size
-                                      : QSize(std::max(1, int(std::lround(size->width() * scale))),
-                                              std::max(1, int(std::lround(size->height() * scale))));
+    const QSize fitted = fittedSize(*size, box);
     // A thumbnail a few pixels short of it still serves: the HEIC coder rounds its sides (a 1920 × 1080
     // capture's is 480 × 268), and the rest of the way is a scaling too small to see.
     const QSize slack =

@@ -37,6 +37,8 @@ QImage decodeThumbnail(const QByteArray &bytes, QSize atLeast, QString *error = 
 // when that is as large. The `maxSide` form fits it in a square box.
 QImage readScaled(const QString &path, QSize box);
 QImage readScaled(const QString &path, int maxSide);
+// The size a picture of `size` takes fitted inside `box` in proportion, never enlarged, as readScaled fits it.
+QSize fittedSize(QSize size, QSize box);
 
 // The upright pixel size of the picture, from its header only (not checked against the image limits).
 std::optional<QSize> readSize(const QString &path, QString *error = nullptr);

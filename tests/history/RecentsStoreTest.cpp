@@ -1,4 +1,6 @@
 #include "core/Exporter.h"
+#include "core/PictureService.h"
+#include "core/ThumbnailFolder.h"
 #include "core/Settings.h"
 #include "history/RecentsStore.h"
 #include "platform/HeifCodec.h"
@@ -16,6 +18,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <QLocale>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
@@ -570,6 +573,41 @@ TEST_F(RecentsStoreTest, AHeldThumbnailServesOnlyWhileItsFileIsUnchanged) {
     EXPECT_EQ(shown, (QStringList{paths[3], paths[2]}));
     EXPECT_EQ(store->items()[0].thumbnail.size(), QSize(33, 20));
     EXPECT_EQ(store->items()[1].thumbnail.size(), QSize(90, 20));
+}
+
+// A capture's history card comes from the picture the writer had in memory: the page that shows it
+// decodes nothing, and the card shows the capture as written.
+TEST_F(RecentsStoreTest, AWrittenCapturesCardIsReadyWithoutDecodingItsFile) {
+    auto store = makeStore();
+    const QString cardsFolder = temp.file(QStringLiteral("Miniaturas"));
+    ASSERT_TRUE(QDir().mkpath(cardsFolder));
+    auto cards = std::make_shared<ThumbnailFolder>(cardsFolder);
+    const QSize box(48, 48);
+    store->setCardFolder(cards, box);
+    QImage halves = picture(200, 100, Qt::red);
+    QPainter(&halves).fillRect(100, 0, 100, 100, Qt::blue);
+    QString path;
+    store->addInBackground(halves, {}, [&](const QString &written) { path = written; });
+    ASSERT_TRUE(testsupport::becomes([&] { return !path.isEmpty(); }));
+
+    std::atomic<int> decoded{0};
+    PictureService service(2, [&](const QString &file, QSize size, PictureService::Fit fit) {
+        ++decoded;
+        return PictureService::read(file, size, fit);
+    });
+    QFuture<QImage> shown = service.picture(path, box, PictureService::Fit::inside, cards);
+    ASSERT_TRUE(testsupport::becomes([&] { return shown.isFinished(); }));
+    const QImage card = shown.result();
+    EXPECT_EQ(decoded.load(), 0);
+    ASSERT_EQ(card.size(), QSize(48, 24));
+    // Kept as a JPEG: within a few levels of the capture.
+    const auto near = [](QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 24;
+    };
+    EXPECT_TRUE(near(card.pixel(5, 12), Qt::red)) << "left half";
+    EXPECT_TRUE(near(card.pixel(42, 12), Qt::blue)) << "right half";
+    // The same size as a card made from the file itself.
+    EXPECT_EQ(PictureService::read(path, box, PictureService::Fit::inside).size(), card.size());
 }
 
 TEST_F(RecentsStoreTest, OpeningARecentReadsItOffTheMainThreadAndForgetsAFileThatIsGone) {
