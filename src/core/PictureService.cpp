@@ -127,13 +127,13 @@ void PictureService::prepare(const QString &path, QSize box, Fit fit, std::share
         -++m_lastPrepared, {});
 }
 
-QFuture<QImage> PictureService::whole(const QString &path) {
+QFuture<QImage> PictureService::whole(const QString &path, const Follow &follow) {
     return decode(
         [path] {
             platform::lowerCurrentThreadToBulkPriority();
             return platform::ImageFile::read(path);
         },
-        std::make_shared<std::atomic_bool>(false), {}, {}, true);
+        std::make_shared<std::atomic_bool>(false), follow, {}, true);
 }
 
 QFuture<QImage> PictureService::decode(std::function<QImage()> read, std::shared_ptr<std::atomic_bool> abandoned,

@@ -89,10 +89,14 @@ public:
     // Drops what is kept or being made of `path` at any size: the file was removed or replaced.
     void forget(const QString &path);
     bool isKept(const QString &path, QSize box, Fit fit = Fit::inside) const;
+    // How a decoding's future is continued before its read can start, so that a read that ends at once
+    // (a small or broken file) still reaches a continuation with a context later, never inside the call.
+    using Follow = std::function<QFuture<QImage>(QFuture<QImage>)>;
     // The file's whole picture, for a capture opened or copied: decoded on the same pool, ahead of the
     // reduced pictures waiting (someone waits for this one), neither shared nor kept. A null image when
-    // the file cannot be read as a picture. Finishes on a thread of the pool: continue it with a context.
-    QFuture<QImage> whole(const QString &path);
+    // the file cannot be read as a picture. Finishes on a thread of the pool: continue it with a context,
+    // through `follow` where the continuation must never run inside this call.
+    QFuture<QImage> whole(const QString &path, const Follow &follow = {});
 
     // The file's picture for `box`, decoded now at reduced size; null when it cannot be read. Any thread.
     static QImage read(const QString &path, QSize box, Fit fit);
@@ -134,10 +138,7 @@ private:
     };
 
     // Starts `read` on the pool as the newest request (`urgent`: ahead of every reduced picture); a request
-    // abandoned before its turn is not read. `follow` continues the decoding's future before the read can
-    // start, so that a read that ends at once (a broken file) still reaches its continuation later, never
-    // inside this call.
-    using Follow = std::function<QFuture<QImage>(QFuture<QImage>)>;
+    // abandoned before its turn is not read; `follow` continues it first.
     QFuture<QImage> decode(std::function<QImage()> read, std::shared_ptr<std::atomic_bool> abandoned,
                            const Follow &follow = {}, const std::optional<Key> &key = {}, bool urgent = false);
     // Puts a decoding among those waiting at `rank` and, with `turn`, gives the pool a turn for it.

@@ -12,8 +12,10 @@ namespace StoredCapture {
 
 void open(const QString &path, QObject *context, std::function<void(const QImage &)> opened,
           std::function<void()> gone) {
-    PictureService::shared().whole(path).then(
-        context, [path, opened = std::move(opened), gone = std::move(gone)](const QImage &image) {
+    // Answered after this call, however soon the file is read: the caller (a tile's click) may go with
+    // the file it opens.
+    const auto answer = [context, path, opened = std::move(opened), gone = std::move(gone)](QFuture<QImage> read) {
+        return read.then(context, [path, opened, gone](const QImage &image) {
             if (!image.isNull()) {
                 opened(image);
             } else if (!QFileInfo::exists(path)) {
@@ -24,7 +26,10 @@ void open(const QString &path, QObject *context, std::function<void(const QImage
                 Notifier::shared().notify({QImage(), L("Não foi possível abrir"),
                                            L("O arquivo da captura não pôde ser lido."), ToastKind::failure});
             }
+            return image;
         });
+    };
+    PictureService::shared().whole(path, answer);
 }
 
 void copy(const QString &path, const QImage &thumbnail) {
