@@ -30,11 +30,14 @@ qsizetype openDescriptors() {
     return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::System).size();
 }
 
-// Waits for one read's result, running the event loop.
+// Waits for one read's result, running the event loop; `readerId` gets the id of the process the read went
+// to, taken as it is sent (once answered, an idle reader may end before anyone looks).
 std::optional<BackgroundTextReader::Result> readWith(TextReaderProcess &process, const QString &path,
-                                                     std::chrono::milliseconds limit = 60s) {
+                                                     std::chrono::milliseconds limit = 60s,
+                                                     qint64 *readerId = nullptr) {
     std::optional<BackgroundTextReader::Result> result;
     process.read(path, limit, [&result](const BackgroundTextReader::Result &r) { result = r; });
+    if (readerId) *readerId = process.processId();
     EXPECT_FALSE(result) << "a read is answered later, never inside read()";
     EXPECT_TRUE(testsupport::becomes([&result] { return result.has_value(); })) << path.toStdString();
     return result;
@@ -82,12 +85,12 @@ TEST_F(TextReaderProcessTest, ReadsTheSameTextAsThisProcessGoesWhenIdleAndComesB
         TextReaderProcess process({reader, {QStringLiteral("--read-text"), QStringLiteral("--idle-ms=300")}});
         qint64 lastPid = 0;
         for (int round = 0; round < 3; ++round) {
-            const auto result = readWith(process, file);
+            qint64 pid = 0;
+            const auto result = readWith(process, file, 60s, &pid);
             ASSERT_TRUE(result) << "round " << round;
             EXPECT_EQ(result->outcome, Outcome::text);
             EXPECT_EQ(result->text, here);
             EXPECT_EQ(result->size, image.size());
-            const qint64 pid = process.processId();
             EXPECT_NE(pid, 0);
             EXPECT_NE(pid, lastPid) << "a new reader each round";
             lastPid = pid;
