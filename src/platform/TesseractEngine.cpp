@@ -182,6 +182,8 @@ public:
         m_freed.wait_for(lock, wait, allIdle);
         if (allIdle()) {
             for (std::vector<Idle> &idle : m_idle) idle.clear();
+            // None is left: the end's later calls (the application's, the process's) find nothing to wait for.
+            for (int &created : m_created) created = 0;
         }
     }
 

@@ -1,4 +1,5 @@
 #include "platform/TextEngine.h"
+#include "platform/Module.h"
 #include "platform/TextEngineModule.h"
 #include "support/Waiting.h"
 
@@ -7,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFont>
+#include <QLibrary>
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -173,6 +175,23 @@ TEST(TextEngineModule, KeptReadyItHoldsOneInstanceAndReadsStartMore) {
 }
 
 // The engine's failure reaches a caller who may look at it long after the module has gone.
+// The end is asked of the engine more than once (by the application object, then at exit): once its
+// instances are freed, a later call finds none left to wait for.
+TEST(TextEngineModule, AnEngineShutDownHasNoInstanceLeft) {
+    namespace module = platform::TextEngineModule;
+    QLibrary library;
+    const auto factory =
+        reinterpret_cast<module::Factory>(platform::Module::resolve("textengine", "pelicarta_text_engine", library));
+    ASSERT_TRUE(factory);
+    std::unique_ptr<module::Engine> engine(factory(2, nullptr, nullptr));
+    EXPECT_FALSE(engine->readLine(lineOf(QStringLiteral("Relatório"), 240), 1, {}).lines.isEmpty());
+    EXPECT_EQ(engine->instances(), 1);
+    engine->shutDown(5s);
+    EXPECT_EQ(engine->instances(), 0);
+    engine.reset();
+    library.unload();
+}
+
 TEST(TextEngineModule, AFailureOutlivesTheModule) {
     namespace module = platform::TextEngineModule;
     module::setIdleLife(100ms);
