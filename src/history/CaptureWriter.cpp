@@ -99,7 +99,8 @@ void CaptureWriter::add(const QImage &image, const Pending &pending, std::functi
 }
 
 int CaptureWriter::encodingsAtOnce() const {
-    return m_encodingsAtOnce > 0 ? m_encodingsAtOnce : std::max(1, QThread::idealThreadCount());
+    if (m_encodingsAtOnce > 0) return m_encodingsAtOnce;
+    return std::clamp(QThread::idealThreadCount() - 1, 1, mostEncodingsAtOnce);
 }
 
 void CaptureWriter::beginUrgentWork() { ++m_urgent; }
@@ -112,8 +113,8 @@ void CaptureWriter::pump() {
     using Waiting = Job::Waiting;
     // While the user waits for a copy, its encoder has the processors: the recents' encodings wait.
     const bool yielding = m_urgent > 0 && !m_finishing;
-    // As many encodings at once as the process has processors, oldest first: each encoder keeps to
-    // one thread, and what waits behind them waits on disk. A capture whose waiting file is being
+    // `encodingsAtOnce` encodings, oldest first: each encoder keeps to one thread, and what waits behind
+    // them waits on disk. A capture whose waiting file is being
     // written keeps its turn: that takes a moment.
     int encoding =
         int(std::count_if(m_jobs.cbegin(), m_jobs.cend(), [](const auto &job) { return job->encoding; }));

@@ -18,8 +18,9 @@
 
 class ThumbnailFolder;
 
-// The queue of captures on their way to their recents files: encoded in the order they came, as many
-// at once as the process has processors (`encodingsAtOnce`), each on one thread; taken in (`TakeIn`)
+// The queue of captures on their way to their recents files: encoded in the order they came, one fewer
+// at once than the process has processors, at least one and at most `mostEncodingsAtOnce`
+// (`encodingsAtOnce`), each on one thread; taken in (`TakeIn`)
 // and answered in that order whichever encoding ends first. A capture that has to wait for its turn
 // is written at once as a quickly made PNG into the waiting folder ("Pendentes"), so that a burst
 // holds at most `heldWaiting` waiting pictures in memory, and a crash leaves the rest there: the
@@ -75,8 +76,12 @@ public:
     // each is written, from the moment it was taken.
     void resumeWaiting(const std::function<Pending(const QDateTime &)> &pendingAt);
 
+    // An encoding holds far more than its picture (a 1080p capture's HEIC encoder some 50 MB), and a burst
+    // keeps every processor it is given busy: one processor is left to the capture the user waits for
+    // (its grab, its beautifying, its copy), and the rest wait on disk.
+    static constexpr int mostEncodingsAtOnce = 3;
     int encodingsAtOnce() const;
-    // Tests and benchmarks fix how many captures are encoded at once; 0 restores the processor count.
+    // Tests and benchmarks fix how many captures are encoded at once; 0 restores the processors' rule.
     void setEncodingsAtOnce(int count) { m_encodingsAtOnce = count; }
     // How many captures waiting for their turn keep their picture in memory besides their waiting file.
     static constexpr int heldWaiting = 2;

@@ -379,6 +379,7 @@ TEST_F(RecentsStoreTest, EncodingsRunSideBySideAndCapturesKeepTheirOrder) {
         }
         return bytes;
     });
+    store->writer().setEncodingsAtOnce(2);
     const QDateTime taken(QDate(2026, 3, 14), QTime(9, 5, 27));
     constexpr int count = 6;
     QList<int> answered;
@@ -408,6 +409,7 @@ TEST_F(RecentsStoreTest, BackgroundAddsPruneToTheLimitAnnouncingEachFileOnce) {
     // Two captures written at once over a full folder: each prunes, neither removes (or announces)
     // a file the other already did, and the usage shown is the folder's at the end.
     auto store = makeStore();
+    store->writer().setEncodingsAtOnce(2);
     defaults.setInt(Settings::historyKeep.key(), 20);
     const QDateTime base = QDateTime::currentDateTime().addDays(-3);
     testsupport::FixedFileDates dates; // read on the workers that prune
