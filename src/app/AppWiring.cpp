@@ -84,7 +84,9 @@ void connectAll() {
     // written (or the first visit of its page), never at start; files removed before then are purged
     // by its first reload.
     QObject::connect(&recents, &RecentsStore::captureWritten, &router,
-                     [](const QString &path, const QDateTime &taken) { HistoryStore::shared().didAdd(path, taken); });
+                     [](const QString &path, const QDateTime &taken, const QString &readingCopy) {
+                         HistoryStore::shared().didAdd(path, taken, readingCopy);
+                     });
     const auto forget = [](const QStringList &paths) {
         if (HistoryStore *history = HistoryStore::sharedIfMade()) history->forget(paths);
     };

@@ -16,6 +16,7 @@
 #include <list>
 #include <memory>
 
+class ReadingCopies;
 class ThumbnailFolder;
 
 // The queue of captures on their way to their recents files: encoded in the order they came, one fewer
@@ -44,12 +45,15 @@ public:
         // memory (none: made later from the file).
         std::shared_ptr<ThumbnailFolder> cards;
         QSize cardBox;
+        // Where a lossless copy for the text reader goes when the file is lossy (none: it reads the file).
+        std::shared_ptr<ReadingCopies> readingCopies;
     };
     // What became of it.
     struct Written {
         QString path; // empty when encoding failed, or when the folder refused it and no copy was kept
         QDateTime taken;
         QImage thumbnail;
+        QString readingCopy; // the lossless copy the text reader reads instead of the file, if any
         platform::PrivateFolder::Problem problem = platform::PrivateFolder::Problem::none; // the folder's, at writing
         bool refused = false; // the file is not in the folder: `path` is the copy kept elsewhere, if any
         QString error;        // why writing failed, when the folder itself was fine

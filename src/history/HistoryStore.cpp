@@ -3,6 +3,7 @@
 #include "core/TextReaderProcess.h"
 #include "core/TextRecognizer.h"
 #include "history/HistoryText.h"
+#include "history/ReadingCopies.h"
 #include "history/Log.h"
 #include "platform/AppPaths.h"
 #include "platform/ImageFile.h"
@@ -38,8 +39,11 @@ HistoryStore &HistoryStore::shared() {
         auto reader = std::make_shared<TextReaderProcess>();
         options.reader = reader;
         options.thumbnailFolder = platform::AppPaths::cacheSubfolder(QStringLiteral("Miniaturas"));
+        if (const QString copies = platform::AppPaths::cacheSubfolder(QStringLiteral("Leitura")); !copies.isEmpty())
+            options.readingCopies = std::make_shared<ReadingCopies>(copies);
         auto *made = new HistoryStore(std::move(options));
         recents.setCardFolder(made->m_thumbnailFolder, thumbnailBox);
+        recents.setReadingCopies(made->m_options.readingCopies);
         if (QCoreApplication *app = QCoreApplication::instance()) {
             QObject::connect(app, &QCoreApplication::aboutToQuit, made, &HistoryStore::flush);
             QObject::connect(app, &QCoreApplication::aboutToQuit, reader.get(), &TextReaderProcess::stop);
@@ -173,8 +177,10 @@ void HistoryStore::reload() {
     if (!m_workerRunning) readNext();
 }
 
-void HistoryStore::didAdd(const QString &path, const QDateTime &taken) {
+void HistoryStore::didAdd(const QString &path, const QDateTime &taken, const QString &readingCopy) {
     const QString name = fileName(path);
+    dropReadingCopy(path); // an earlier file's of this name
+    if (!readingCopy.isEmpty() && m_options.readingCopies) m_readingCopies.insert(path, readingCopy);
     removeEntries([&path](const HistoryEntry &entry) { return entry.path() == path; });
     m_entries.prepend(HistoryEntry(path, taken.isValid() ? taken : QDateTime::currentDateTime()));
     m_folded.prepend(m_records.value(name).folded);
@@ -206,6 +212,7 @@ void HistoryStore::forget(const QStringList &paths) {
     m_queue.removeIf([&gone](const QString &path) { return gone.contains(fileName(path)); });
     m_retries.removeIf([&gone](const QString &path) { return gone.contains(fileName(path)); });
     m_fresh.removeIf([&gone](const QString &path) { return gone.contains(fileName(path)); });
+    for (const QString &path : paths) dropReadingCopy(path);
     // Freeing thousands of texts and entries takes longer than the rest of forgetting: a worker
     // thread does it.
     QList<HistoryRecord> dropped;
@@ -386,13 +393,21 @@ void HistoryStore::readApart(const QString &path, const QString &name, quint64 t
     const auto done = [this, path, name, token](const BackgroundTextReader::Result &result) {
         if (m_recognitions.value(name).token == token) m_recognitions.remove(name);
         if (!isCurrent(name, token)) return workerReadEnded(token);
+        // Read once: a read again (after a crash or a timeout) takes the file.
+        dropReadingCopy(path);
         if (result.outcome != BackgroundTextReader::Outcome::notStarted) {
             endRead(name, path, recordOf(name, path, result));
             return workerReadEnded(token);
         }
         decode(path, name, token);
     };
-    m_recognitions.insert(name, {token, {}, m_options.reader->read(path, m_options.readTimeout, done)});
+    const QString source = m_readingCopies.value(path, path);
+    m_recognitions.insert(name, {token, {}, m_options.reader->read(source, m_options.readTimeout, done)});
+}
+
+void HistoryStore::dropReadingCopy(const QString &path) {
+    const QString copy = m_readingCopies.take(path);
+    if (!copy.isEmpty()) m_options.readingCopies->remove(copy);
 }
 
 std::optional<HistoryRecord> HistoryStore::recordOf(const QString &name, const QString &path,

@@ -47,6 +47,7 @@
 // after the first unsaved one) by a serial writer off the main thread; a pending save is written by
 // `flush` (at quit). The index file is loaded off the main
 // thread when the store is made; `reload` waits for it. Main thread only.
+class ReadingCopies;
 class HistoryStore : public QObject {
     Q_OBJECT
     Q_PROPERTY(int pendingCount READ pendingCount NOTIFY pendingCountChanged)
@@ -78,6 +79,9 @@ public:
         // A folder of the user's own where card pictures are kept between runs (ThumbnailFolder);
         // empty: they are made from the capture files every run.
         QString thumbnailFolder;
+        // Where the lossless copies of captures kept as HEIC wait for their first read (didAdd): the
+        // store reads a copy instead of its file and removes it then; none: the files are read.
+        std::shared_ptr<ReadingCopies> readingCopies;
     };
 
     // The application's store, made on first use (the application makes it soon after it starts, so
@@ -106,8 +110,9 @@ public:
     // a record and starts the worker. Before the index is loaded, runs once it is.
     void reload();
     // A capture file was just written: it becomes the newest entry, dated `taken` (invalid: now), and
-    // its text is read ahead of queued files, after the new captures before it.
-    void didAdd(const QString &path, const QDateTime &taken = {});
+    // its text is read ahead of queued files, after the new captures before it, from `readingCopy`
+    // when there is one (a lossless copy of a lossy file, which its first read removes).
+    void didAdd(const QString &path, const QDateTime &taken = {}, const QString &readingCopy = {});
     // These files were removed: their entries, queue places, reads, records and thumbnails go. An
     // empty list changes nothing; any other list schedules a save.
     void forget(const QStringList &paths);
@@ -219,6 +224,9 @@ private:
     // How often the reader apart crashed on each file name.
     QHash<QString, int> m_crashes;
     QHash<QString, Recognition> m_recognitions;
+    // Capture path → the lossless copy its first read takes instead of the file.
+    QHash<QString, QString> m_readingCopies;
+    void dropReadingCopy(const QString &path);
     quint64 m_lastToken = 0;
     int m_pendingCount = 0;
     bool m_workerRunning = false;

@@ -6,6 +6,7 @@
 #include "core/PictureService.h"
 #include "core/Settings.h"
 #include "core/ThumbnailFolder.h"
+#include "history/ReadingCopies.h"
 #include "history/CaptureNames.h"
 #include "history/Log.h"
 #include "history/StoredCapture.h"
@@ -106,6 +107,8 @@ void RecentsStore::setCardFolder(std::shared_ptr<ThumbnailFolder> folder, QSize 
     m_cards = std::move(folder);
     m_cardBox = box;
 }
+
+void RecentsStore::setReadingCopies(std::shared_ptr<ReadingCopies> copies) { m_readingCopies = std::move(copies); }
 
 void RecentsStore::setFallback(const platform::AppPaths::Place &place) {
     if (place.problem == platform::PrivateFolder::Problem::none) return;
@@ -215,6 +218,7 @@ RecentsStore::Pending RecentsStore::pendingAt(const QDateTime &taken) const {
     pending.settings.quality = compact ? 0.92 : 1.0;
     pending.cards = m_cards;
     pending.cardBox = m_cardBox;
+    if (compact) pending.readingCopies = m_readingCopies;
     return pending;
 }
 
@@ -248,6 +252,7 @@ RecentsStore::Written RecentsStore::writeCapture(const Encoder &encoder, const Q
     written.thumbnail = thumbnail(image);
     // Scaled from the picture at hand rather than decoded again from the file when a card asks.
     if (pending.cards) pending.cards->keep(path, pending.cardBox, PictureService::inside(image, pending.cardBox));
+    if (pending.readingCopies) written.readingCopy = pending.readingCopies->write(path, image);
     return written;
 }
 
@@ -310,7 +315,7 @@ QString RecentsStore::finishAdd(const Written &written) {
         m_failureReported = false;
     }
 
-    emit captureWritten(written.path, written.taken);
+    emit captureWritten(written.path, written.taken, written.readingCopy);
     const QFileInfo file(written.path);
     m_items.prepend({written.path, written.taken, written.thumbnail, file.size(), file.lastModified()});
     while (m_items.size() > showCount) m_items.removeLast();

@@ -110,6 +110,9 @@ public:
     // Each capture written from now on leaves its history card's picture (fitted in `box`) in `folder`,
     // made while the capture is still in memory.
     void setCardFolder(std::shared_ptr<ThumbnailFolder> folder, QSize box);
+    // Each capture written from now on in a lossy format leaves a lossless copy in `copies` for the
+    // text reader (`captureWritten` says where).
+    void setReadingCopies(std::shared_ptr<ReadingCopies> copies);
 
     // The image scaled to cover `thumbnailBox` and cut to it around its centre, never enlarged: all a
     // tile shows of it, at twice the tile's size.
@@ -123,8 +126,9 @@ signals:
     void usedBytesChanged();
     // The stored keep limit changed (`keepOnDisk`).
     void keepOnDiskChanged();
-    // A file was written (for the history index), with the moment it was taken.
-    void captureWritten(const QString &path, const QDateTime &taken);
+    // A file was written (for the history index), with the moment it was taken and the lossless copy of
+    // it to read its text from (empty: the file itself).
+    void captureWritten(const QString &path, const QDateTime &taken, const QString &readingCopy);
     // Files were removed from the folder: pruned to the keep limit or deleted. Receivers: the history
     // index first, then the router.
     void capturesRemoved(const QStringList &paths);
@@ -208,6 +212,7 @@ private:
     bool m_setAsideTold = false;
     QSet<QString> m_decoding;
     std::shared_ptr<ThumbnailFolder> m_cards;
+    std::shared_ptr<ReadingCopies> m_readingCopies;
     QSize m_cardBox;
     mutable platform::PrivateFolder::Problem m_problem = platform::PrivateFolder::Problem::none;
     struct Fallback {

@@ -3,6 +3,7 @@
 #include "core/TextRecognizer.h"
 #include "history/HistoryPeriod.h"
 #include "history/HistoryStore.h"
+#include "history/ReadingCopies.h"
 #include "history/RecentsStore.h"
 #include "platform/UserDefaults.h"
 #include "support/TestSupport.h"
@@ -204,6 +205,7 @@ protected:
         options.retryPause = retryPause;
         options.saveDelay = 150ms;
         options.thumbnailFolder = thumbnailFolder;
+        options.readingCopies = readingCopies;
         store = std::make_unique<HistoryStore>(options);
         EXPECT_TRUE(testsupport::becomes([this] { return store->isLoaded(); }));
         return *store;
@@ -240,6 +242,7 @@ protected:
     QString indexPath = temp.file(QStringLiteral("Indice-do-historico.json"));
     QHash<QString, QDateTime> dates;
     QString thumbnailFolder; // none unless a test is about it
+    std::shared_ptr<ReadingCopies> readingCopies; // none unless a test is about it
     ScriptedEngine engine;
     std::unique_ptr<HistoryStore> store;
 };
@@ -575,6 +578,70 @@ TEST_F(HistoryStoreTest, FedByTheRecentsStoreWithTheSamePaths) {
     recents.deleteFiles({written});
     EXPECT_TRUE(history.entries().isEmpty());
     EXPECT_EQ(history.text(HistoryEntry(written, {})), QString());
+}
+
+// A capture kept in a lossy format is read from the lossless copy written with it, whose lines are
+// those of the screen as it was (a lossy coding changes a few pixels of every line): once, after which
+// the copy goes; a read again takes the file. A copy whose capture is forgotten goes with it.
+TEST_F(HistoryStoreTest, ACaptureIsReadOnceFromItsLosslessCopyWhichThenGoes) {
+    using Outcome = BackgroundTextReader::Outcome;
+    const QString copiesFolder = temp.file(QStringLiteral("Leitura"));
+    ASSERT_TRUE(QDir().mkpath(copiesFolder));
+    readingCopies = std::make_shared<ReadingCopies>(copiesFolder);
+    auto reader = std::make_shared<ScriptedReader>();
+    HistoryStore &history = makeStore(1h, reader);
+
+    const QString capture = writePng(QStringLiteral("captura.heic"), 3);
+    const QString copy = readingCopies->write(capture, picture(3));
+    ASSERT_FALSE(copy.isEmpty());
+    const QString copyName = QFileInfo(copy).fileName();
+    reader->script.insert(copyName, {Outcome::crashed});
+    history.didAdd(capture, {}, copy);
+    ASSERT_TRUE(readAll());
+    EXPECT_EQ(reader->asked, (QStringList{copyName, QStringLiteral("captura.heic")}));
+    EXPECT_EQ(history.text(entry(capture)), QStringLiteral("apart"));
+    EXPECT_FALSE(QFileInfo::exists(copy));
+    EXPECT_EQ(readingCopies->keptCount(), 0);
+
+    const QString gone = writePng(QStringLiteral("apagada.heic"), 4);
+    const QString goneCopy = readingCopies->write(gone, picture(4));
+    reader->held.insert(QStringLiteral("captura.heic")); // the worker stays busy meanwhile
+    history.didAdd(capture);
+    history.didAdd(gone, {}, goneCopy);
+    remove(gone);
+    history.forget({gone});
+    EXPECT_FALSE(QFileInfo::exists(goneCopy));
+    EXPECT_EQ(readingCopies->keptCount(), 0);
+    reader->release();
+    ASSERT_TRUE(readAll());
+    EXPECT_FALSE(reader->asked.contains(QFileInfo(goneCopy).fileName()));
+}
+
+TEST(ReadingCopiesTest, AFewWaitAtOnceAndWhatAnEarlierRunLeftGoesAlone) {
+    testsupport::TempFolder temp;
+    const QString folder = temp.file(QStringLiteral("Leitura"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString left = folder + QStringLiteral("/0123456789abcdef0123456789abcdef01234567.png");
+    const QString users = folder + QStringLiteral("/notas.png");
+    for (const QString &file : {left, users}) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ReadingCopies copies(folder);
+    EXPECT_FALSE(QFileInfo::exists(left));
+    EXPECT_TRUE(QFileInfo::exists(users));
+
+    QImage screen(64, 32, QImage::Format_RGB32);
+    screen.fill(Qt::darkCyan);
+    QStringList written;
+    for (int i = 0; i <= ReadingCopies::mostKept; ++i)
+        written.append(copies.write(QStringLiteral("/capturas/%1.heic").arg(i), screen));
+    EXPECT_TRUE(written.last().isEmpty()) << "one more than may wait";
+    written.removeLast();
+    EXPECT_EQ(QImage(written.first()), screen.convertToFormat(QImage::Format_RGB32));
+    copies.remove(written.first());
+    EXPECT_FALSE(copies.write(QStringLiteral("/capturas/outra.heic"), screen).isEmpty()) << "room again";
+    EXPECT_EQ(QFileInfo(written.last()).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
 }
 
 TEST_F(HistoryStoreTest, AReadApartThatCrashesIsAskedOnceMoreAndASecondCrashCountsAsFailed) {
