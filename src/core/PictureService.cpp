@@ -122,7 +122,8 @@ void PictureService::prepare(const QString &path, QSize box, Fit fit, std::share
     enqueue(
         [reader = m_reader, path, box, fit, folder = std::move(folder)] {
             platform::lowerCurrentThreadToBulkPriority();
-            if (folder->read(path, box).isNull()) folder->fetch(path, box, [&] { return reader(path, box, fit); });
+            // Most often kept already: written with its capture.
+            if (!folder->holds(path, box)) folder->fetch(path, box, [&] { return reader(path, box, fit); });
         },
         -++m_lastPrepared, {});
 }

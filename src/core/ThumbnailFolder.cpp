@@ -84,9 +84,20 @@ void ThumbnailFolder::keep(const QString &path, QSize box, const QImage &picture
 }
 
 QImage ThumbnailFolder::read(const QString &path, QSize box) const {
-    if (m_folder.isEmpty() || box.isEmpty()) return {};
+    const std::optional<QByteArray> picture = keptBytes(path, box);
+    if (!picture) return {};
+    const QImage image = platform::ImageFile::decode(*picture);
+    if (image.isNull() || image.width() > box.width() || image.height() > box.height()) return {};
+    return image;
+}
+
+bool ThumbnailFolder::holds(const QString &path, QSize box) const { return keptBytes(path, box).has_value(); }
+
+std::optional<QByteArray> ThumbnailFolder::keptBytes(const QString &path, QSize box) const {
+    if (m_folder.isEmpty() || box.isEmpty()) return std::nullopt;
     QFile file(entryOf(path));
-    if (QFileInfo(file).isSymLink() || !file.open(QIODevice::ReadOnly) || file.size() > kMaxEntryBytes) return {};
+    if (QFileInfo(file).isSymLink() || !file.open(QIODevice::ReadOnly) || file.size() > kMaxEntryBytes)
+        return std::nullopt;
     QDataStream in(&file);
     quint32 magic = 0;
     quint8 version = 0;
@@ -95,11 +106,9 @@ QImage ThumbnailFolder::read(const QString &path, QSize box) const {
     QByteArray picture;
     in >> magic >> version >> width >> height >> kept.size >> kept.modified >> kept.changed >> picture;
     if (in.status() != QDataStream::Ok || magic != kMagic || version != kVersion || QSize(width, height) != box)
-        return {};
-    if (!(kept == Stamp::of(path))) return {};
-    const QImage image = platform::ImageFile::decode(picture);
-    if (image.isNull() || image.width() > box.width() || image.height() > box.height()) return {};
-    return image;
+        return std::nullopt;
+    if (!(kept == Stamp::of(path))) return std::nullopt;
+    return picture;
 }
 
 void ThumbnailFolder::prepareCodec() {

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <optional>
 
 // Card pictures of kept capture files, kept on disk between runs, so that a page of cards shows
 // without decoding its captures again: one small file per capture (JPEG, or PNG where the picture has
@@ -34,6 +35,8 @@ public:
     void keep(const QString &path, QSize box, const QImage &picture);
     // The kept picture of `path` for `box` while it is still the capture's; null otherwise.
     QImage read(const QString &path, QSize box) const;
+    // Whether a picture of `path` for `box` is kept while it is still the capture's, without decoding it.
+    bool holds(const QString &path, QSize box) const;
     // Writes and reads back one tiny picture in the folder's format, so that the image codec it needs
     // is loaded before a page asks for its first cards: the first read of a process otherwise spends a
     // large part of a page's first visit loading it. Any thread; off the main one.
@@ -49,6 +52,8 @@ public:
 private:
     struct Stamp;
     QString entryOf(const QString &path) const;
+    // The encoded picture of the entry for `path` and `box` while it is still the capture's.
+    std::optional<QByteArray> keptBytes(const QString &path, QSize box) const;
     void write(const QString &path, QSize box, const Stamp &stamp, const QImage &picture);
     // Removes the oldest pictures until the folder holds well under its bound, and counts what stays.
     void trim();

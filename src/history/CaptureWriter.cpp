@@ -114,8 +114,8 @@ void CaptureWriter::pump() {
     // While the user waits for a copy, its encoder has the processors: the recents' encodings wait.
     const bool yielding = m_urgent > 0 && !m_finishing;
     // `encodingsAtOnce` encodings, oldest first: each encoder keeps to one thread, and what waits behind
-    // them waits on disk. A capture whose waiting file is being
-    // written keeps its turn: that takes a moment.
+    // them waits on disk. A capture whose waiting file is being written keeps its turn: that takes a
+    // moment.
     int encoding =
         int(std::count_if(m_jobs.cbegin(), m_jobs.cend(), [](const auto &job) { return job->encoding; }));
     for (const auto &job : m_jobs) {
