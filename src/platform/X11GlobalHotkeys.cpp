@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -216,22 +217,43 @@ private:
         if (superFound) m_superMask = superFound;
     }
 
+    // Called for every change of the keyboard map, and the server announces one whenever keys come from
+    // another device than the last ones did (the first key xdotool or a second keyboard sends): most
+    // leave the modifier bits as they were, and the grabs then stay untouched. A key pressed while a
+    // combination is not grabbed goes to the focused window and is lost to us, so new grabs are made
+    // before the old ones that no longer apply are let go.
     void regrabAll() {
         m_regrabPending = false;
-        for (const Grab &grab : std::as_const(m_grabs)) ungrab(grab);
+        const std::uint16_t numLock = m_numLockMask, alt = m_altMask, super = m_superMask;
+        const std::array<std::uint16_t, 4> oldLocks = lockVariants();
         readModifierMapping();
+        if (numLock == m_numLockMask && alt == m_altMask && super == m_superMask) return;
+
+        std::vector<std::pair<xcb_keycode_t, std::uint16_t>> old;
+        for (const Grab &grab : std::as_const(m_grabs))
+            for (const xcb_keycode_t keycode : grab.keycodes)
+                for (const std::uint16_t locks : oldLocks) old.emplace_back(keycode, std::uint16_t(grab.xModifiers | locks));
         QList<int> lostIdentifiers;
         for (auto it = m_grabs.begin(); it != m_grabs.end(); ++it) {
             it->xModifiers = xModifiers(it->modifiers);
             if (!grab(*it)) lostIdentifiers << it.key();
         }
-        for (const int identifier : lostIdentifiers) {
-            m_grabs.remove(identifier);
-            emit lost(identifier);
-        }
+        for (const int identifier : std::as_const(lostIdentifiers)) m_grabs.remove(identifier);
+        for (const auto &[keycode, modifiers] : old)
+            if (!isGrabbed(keycode, modifiers)) xcb_ungrab_key(m_connection, keycode, m_root, modifiers);
+        for (const int identifier : std::as_const(lostIdentifiers)) emit lost(identifier);
         m_down.clear();
         m_releasedAt.clear();
         xcb_flush(m_connection);
+    }
+
+    bool isGrabbed(xcb_keycode_t keycode, std::uint16_t modifiers) const {
+        for (const Grab &grab : m_grabs) {
+            if (std::find(grab.keycodes.begin(), grab.keycodes.end(), keycode) == grab.keycodes.end()) continue;
+            for (const std::uint16_t locks : lockVariants())
+                if ((grab.xModifiers | locks) == modifiers) return true;
+        }
+        return false;
     }
 
     xcb_connection_t *m_connection;

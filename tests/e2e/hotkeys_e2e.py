@@ -19,7 +19,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import menu_e2e  # noqa: E402
 import road_e2e  # noqa: E402
 import screen_reader  # noqa: E402
-from road_e2e import (Desktop, Pelicarta, crop_bytes, next_second, press_until, screen_bytes,  # noqa: E402
+from road_e2e import (Desktop, Pelicarta, crop_bytes, next_second, screen_bytes,  # noqa: E402
                       wait_changed, wait_for, wait_settled)
 
 WIDTH, HEIGHT = 1920, 1080
@@ -134,11 +134,8 @@ class HotkeysTest(unittest.TestCase):
                 self.toggle_lock(lock)
             press = lambda: self.key("alt+shift+f")  # noqa: E731
             made_one = lambda: len(app.capture_files()) > captured  # noqa: E731
-            if captured == 0:
-                made = press_until(press, made_one, 20)
-            else:
-                press()
-                made = wait_for(made_one, 20)
+            press()
+            made = wait_for(made_one, 20)
             self.assertTrue(made, f"alt+shift+f with {lock or 'no lock'} made no capture:\n" + app.output())
             next_second()  # one capture per second keeps the file names apart
             captured = len(app.capture_files())

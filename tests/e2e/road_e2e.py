@@ -205,9 +205,9 @@ def next_second():
 
 
 def press_until(press, predicate, timeout=10.0, again=15.0):
-    """Presses a hot key and waits for predicate; on a loaded machine the very first press can reach the
-    server before the desktop has settled after start-up, so once more: a second press tells a slow start
-    from a broken hot key."""
+    """Presses a window manager's key and waits for predicate; on a desktop that has only just started, the
+    window manager may not listen for it yet, so once more: a second press tells a slow start from a
+    broken key. (Our own hot keys are pressed once: a press that went missing is a fault.)"""
     press()
     if wait_for(predicate, timeout):
         return True

@@ -190,3 +190,44 @@ TEST_F(X11HotkeysTest, RefusalsAndRegrabAfterAModifierMapChange) {
     EXPECT_EQ(pressesFor(*hotkeys, 1, QStringLiteral("alt+shift+a")), 1);
     xdotool({QStringLiteral("key"), QStringLiteral("Num_Lock")});
 }
+
+// The server tells every client of a keyboard map change, also one that leaves the modifiers as they were
+// (another program rebinding a key, the first key from another device): a hot key pressed meanwhile
+// still reaches us, however often that comes.
+TEST_F(X11HotkeysTest, PressesAreNotLostWhileTheKeyboardMapChanges) {
+    auto hotkeys = GlobalHotkeys::createForPlatform();
+    ASSERT_TRUE(hotkeys);
+    ASSERT_TRUE(hotkeys->registerHotkey(1, KeyCode::a, kAltShift));
+    QSignalSpy spy(hotkeys.get(), &GlobalHotkeys::pressed);
+
+    // The other client writes F12's symbols back as they are, over and over, while the keys are typed.
+    OtherClient other;
+    const xcb_keycode_t f12 = other.keycodeOf(0xffc9);
+    ASSERT_NE(f12, 0);
+    xcb_get_keyboard_mapping_reply_t *mapping = xcb_get_keyboard_mapping_reply(
+        other.connection, xcb_get_keyboard_mapping(other.connection, f12, 1), nullptr);
+    ASSERT_TRUE(mapping);
+    const std::vector<xcb_keysym_t> symbols(xcb_get_keyboard_mapping_keysyms(mapping),
+                                            xcb_get_keyboard_mapping_keysyms(mapping) +
+                                                xcb_get_keyboard_mapping_keysyms_length(mapping));
+    const auto perKeycode = mapping->keysyms_per_keycode;
+    free(mapping);
+
+    constexpr int kPresses = 40;
+    QStringList keys{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("15")};
+    for (int i = 0; i < kPresses; ++i) keys << QStringLiteral("alt+shift+a");
+    QProcess typing;
+    typing.start(QStringLiteral("xdotool"), keys);
+    ASSERT_TRUE(typing.waitForStarted(testsupport::patienceMs));
+    int changes = 0;
+    while (typing.state() != QProcess::NotRunning) {
+        xcb_change_keyboard_mapping(other.connection, 1, f12, perKeycode, symbols.data());
+        free(xcb_get_input_focus_reply(other.connection, xcb_get_input_focus(other.connection), nullptr));
+        ++changes;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    ASSERT_EQ(typing.exitCode(), 0);
+    ASSERT_TRUE(x11test::caughtUp());
+    EXPECT_GT(changes, kPresses);
+    EXPECT_EQ(spy.count(), kPresses);
+}
