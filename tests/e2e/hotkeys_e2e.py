@@ -316,6 +316,13 @@ class HotkeysTest(unittest.TestCase):
         # dialog.
         panel = wait_for(self.quick_panel, 5)
         _, px, py, _, _ = panel
+        # The overlay had the keyboard's focus and the picked window has it now. The toolkit learns that the
+        # program lost it only 0.4 s after its last window let go (one of its own might take it back), and
+        # then closes any menu of the program's that is open: a menu opened before would vanish. With our
+        # main window in front, the program holds the focus, and what it learns next is that it has it.
+        window = wait_for(app.main_window, 5)
+        self.assertTrue(window)
+        self.desktop.x(["xdotool", "windowactivate", "--sync", window[0]])
         # Near the screen's bottom the menu opens upwards, over the blue desktop above the panel.
         above = (px + 200, py - 60, 60, 20)
         uncovered = screen_bytes(self.desktop, above)
