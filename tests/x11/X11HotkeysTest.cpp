@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <thread>
 
 using namespace platform;
 
@@ -191,43 +193,56 @@ TEST_F(X11HotkeysTest, RefusalsAndRegrabAfterAModifierMapChange) {
     xdotool({QStringLiteral("key"), QStringLiteral("Num_Lock")});
 }
 
-// The server tells every client of a keyboard map change, also one that leaves the modifiers as they were
-// (another program rebinding a key, the first key from another device): a hot key pressed meanwhile
-// still reaches us, however often that comes.
-TEST_F(X11HotkeysTest, PressesAreNotLostWhileTheKeyboardMapChanges) {
+// The server tells every client of a keyboard map change, also of one that leaves the modifiers as they
+// were (another program rebinding a key, the first key from another device). The hot keys stay grabbed
+// throughout: a press meanwhile would go to the focused window, and another program asking for the
+// same combination then would take it from us for good.
+TEST_F(X11HotkeysTest, AKeyboardMapChangeLeavesTheGrabsInPlace) {
     auto hotkeys = GlobalHotkeys::createForPlatform();
     ASSERT_TRUE(hotkeys);
     ASSERT_TRUE(hotkeys->registerHotkey(1, KeyCode::a, kAltShift));
-    QSignalSpy spy(hotkeys.get(), &GlobalHotkeys::pressed);
+    const auto a = static_cast<xcb_keycode_t>(evdevFromKeyCode(KeyCode::a) + 8);
 
-    // The other client writes F12's symbols back as they are, over and over, while the keys are typed.
+    // A rival asks for Alt+Shift+A over and over, on its own thread, while the map changes.
+    std::atomic<bool> stop = false;
+    std::atomic<int> taken = 0;
+    std::thread rival([&] {
+        OtherClient client;
+        constexpr std::uint16_t altShift = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_1;
+        while (!stop) {
+            const xcb_void_cookie_t cookie = xcb_grab_key_checked(client.connection, 0, client.root, altShift, a,
+                                                                  XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+            if (xcb_generic_error_t *error = xcb_request_check(client.connection, cookie)) {
+                free(error);
+                continue;
+            }
+            ++taken;
+            xcb_ungrab_key(client.connection, a, client.root, altShift);
+            xcb_flush(client.connection);
+        }
+    });
+
+    // F12's symbols written back as they are: a change that moves no modifier. Few of them: the window
+    // manager answers each by grabbing all of its keys again.
     OtherClient other;
     const xcb_keycode_t f12 = other.keycodeOf(0xffc9);
-    ASSERT_NE(f12, 0);
-    xcb_get_keyboard_mapping_reply_t *mapping = xcb_get_keyboard_mapping_reply(
-        other.connection, xcb_get_keyboard_mapping(other.connection, f12, 1), nullptr);
-    ASSERT_TRUE(mapping);
-    const std::vector<xcb_keysym_t> symbols(xcb_get_keyboard_mapping_keysyms(mapping),
-                                            xcb_get_keyboard_mapping_keysyms(mapping) +
-                                                xcb_get_keyboard_mapping_keysyms_length(mapping));
-    const auto perKeycode = mapping->keysyms_per_keycode;
-    free(mapping);
-
-    constexpr int kPresses = 40;
-    QStringList keys{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("15")};
-    for (int i = 0; i < kPresses; ++i) keys << QStringLiteral("alt+shift+a");
-    QProcess typing;
-    typing.start(QStringLiteral("xdotool"), keys);
-    ASSERT_TRUE(typing.waitForStarted(testsupport::patienceMs));
-    int changes = 0;
-    while (typing.state() != QProcess::NotRunning) {
-        xcb_change_keyboard_mapping(other.connection, 1, f12, perKeycode, symbols.data());
-        free(xcb_get_input_focus_reply(other.connection, xcb_get_input_focus(other.connection), nullptr));
-        ++changes;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    xcb_get_keyboard_mapping_reply_t *mapping =
+        f12 ? xcb_get_keyboard_mapping_reply(other.connection, xcb_get_keyboard_mapping(other.connection, f12, 1),
+                                             nullptr)
+            : nullptr;
+    if (mapping) {
+        const xcb_keysym_t *symbols = xcb_get_keyboard_mapping_keysyms(mapping);
+        for (int i = 0; i < 10; ++i) {
+            xcb_change_keyboard_mapping(other.connection, 1, f12, mapping->keysyms_per_keycode, symbols);
+            free(xcb_get_input_focus_reply(other.connection, xcb_get_input_focus(other.connection), nullptr));
+            EXPECT_TRUE(x11test::caughtUp()); // told of it, and answered
+        }
+        free(mapping);
     }
-    ASSERT_EQ(typing.exitCode(), 0);
-    ASSERT_TRUE(x11test::caughtUp());
-    EXPECT_GT(changes, kPresses);
-    EXPECT_EQ(spy.count(), kPresses);
+    stop = true;
+    rival.join();
+    ASSERT_TRUE(mapping);
+    EXPECT_EQ(taken, 0);
+    EXPECT_EQ(pressesFor(*hotkeys, 1, QStringLiteral("alt+shift+a")), 1);
+    EXPECT_TRUE(x11test::windowManagerCaughtUp());
 }
