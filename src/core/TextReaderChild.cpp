@@ -111,6 +111,8 @@ int run(const QStringList &arguments) {
     const QString folder = platform::PrivateFolder::loginFolder();
     TextRecognizer::rememberBackgroundLines(kRememberedLines,
                                             folder.isEmpty() ? QString() : folder + QLatin1String("/") + memoryFile);
+    // A reader waiting for a processor behind the user's work is not reading.
+    TextRecognizer::countLimitsInProcessorTime(true);
     QElapsedTimer sinceSaved;
     sinceSaved.start();
     const auto done = [](int status) {

@@ -1,7 +1,9 @@
 #include "core/TextReaderProcess.h"
 
 #include "core/Log.h"
+#include "core/TextRecognizer.h"
 #include "platform/Memory.h"
+#include "platform/ProcessorTime.h"
 #include "platform/Tuning.h"
 
 #include <QProcess>
@@ -9,6 +11,8 @@
 #include <climits>
 #include <csignal>
 #include <utility>
+
+using namespace std::chrono_literals;
 
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -25,7 +29,7 @@ TextReaderProcess::TextReaderProcess() : TextReaderProcess(Options{}) {}
 TextReaderProcess::TextReaderProcess(Options options, QObject *parent)
     : QObject(parent), m_options(std::move(options)) {
     m_deadline.setSingleShot(true);
-    connect(&m_deadline, &QTimer::timeout, this, [this] { abandonProcess("did not answer in time"); });
+    connect(&m_deadline, &QTimer::timeout, this, &TextReaderProcess::deadlineReached);
 }
 
 TextReaderProcess::~TextReaderProcess() {
@@ -36,7 +40,7 @@ TextReaderProcess::~TextReaderProcess() {
 
 quint64 TextReaderProcess::read(const QString &path, std::chrono::milliseconds limit, Done done) {
     if (++m_lastId == 0) ++m_lastId;
-    m_waiting.append({m_lastId, path, limit, std::move(done)});
+    m_waiting.append({m_lastId, path, limit, std::move(done), false, {}, {}});
     sendNext();
     return m_lastId;
 }
@@ -78,7 +82,27 @@ void TextReaderProcess::sendNext() {
     m_current = m_waiting.takeFirst();
     m_process->write(
         TextReaderFrames::encode(TextReaderFrames::Request{m_current->id, m_current->limit, m_current->path}));
+    m_current->sentAt = std::chrono::steady_clock::now();
+    m_current->readerTimeAtSend = platform::ProcessorTime::ofProcess(m_process->processId()).value_or(0ns);
     m_deadline.start(m_current->limit + m_options.deadlineMargin);
+}
+
+void TextReaderProcess::deadlineReached() {
+    if (!m_current) return;
+    using namespace std::chrono;
+    const auto allowed = duration_cast<nanoseconds>(m_current->limit + m_options.deadlineMargin);
+    const auto last = duration_cast<nanoseconds>(m_current->limit * TextRecognizer::limitStretch + m_options.deadlineMargin);
+    const auto gone = duration_cast<nanoseconds>(steady_clock::now() - m_current->sentAt);
+    if (gone < last) {
+        if (const auto now = platform::ProcessorTime::ofProcess(processId())) {
+            const auto had = *now - m_current->readerTimeAtSend;
+            if (had < allowed) {
+                m_deadline.start(duration_cast<milliseconds>(std::min(allowed - had, last - gone)) + 1ms);
+                return;
+            }
+        }
+    }
+    abandonProcess("did not answer in time");
 }
 
 bool TextReaderProcess::ensureStarted() {

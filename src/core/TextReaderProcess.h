@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -18,7 +19,9 @@ class QProcess;
 // the caller's memory. Started on the first read, it ends by itself when idle and is started again
 // on the next. A reader that dies, answers nonsense or outlives a read's deadline (its limit and a
 // margin for starting the engine) is killed, and that read ends `crashed`; the next read starts a new
-// one. A reader that cannot be started at all answers `notStarted`. Main thread only (the reader
+// one. The reader counts a read's limit in the processor time it had, and so does the deadline: a
+// reader that got its limit and the margin of processor time, or limitStretch times the limit and the
+// margin of time gone by, is past it. A reader that cannot be started at all answers `notStarted`. Main thread only (the reader
 // process follows the thread that starts it: it is killed when that thread ends).
 class TextReaderProcess : public QObject, public BackgroundTextReader {
     Q_OBJECT
@@ -51,11 +54,16 @@ private:
         std::chrono::milliseconds limit{0};
         Done done;
         bool resent = false;
+        // When it was sent, and the reader's processor time then.
+        std::chrono::steady_clock::time_point sentAt;
+        std::chrono::nanoseconds readerTimeAtSend{0};
     };
 
     void sendNext();
     bool ensureStarted();
     void takeOutput();
+    // The deadline's timer ran out: the read is past its deadline, or the deadline is set again.
+    void deadlineReached();
     // Ends the read under way with `result` and goes on with the next.
     void finishCurrent(const Result &result);
     // The reader failed: it is killed and the read under way, if any, ends `crashed`.

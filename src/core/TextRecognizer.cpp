@@ -3,6 +3,7 @@
 #include "core/LineMemory.h"
 #include "core/Localization.h"
 #include "pagetext/PageText.h"
+#include "platform/ProcessorTime.h"
 #include "platform/ThreadPriority.h"
 
 #include <QPromise>
@@ -204,12 +205,40 @@ public:
         return m_settled || m_promise.isCanceled();
     }
 
-    Deadlines::Id timer = 0;
+    // Changed by the timer's thread when it sets a later deadline.
+    std::atomic<Deadlines::Id> timer{0};
 
 private:
     std::mutex m_mutex;
     QPromise<T> m_promise;
     bool m_settled = false;
+};
+
+std::atomic<bool> g_limitsInProcessorTime{false};
+
+// Ends a recognition at its limit: of wall-clock time, or of the processor time this process had since
+// it began, where limits are counted so, within limitStretch times the limit of wall-clock time.
+template <typename T>
+struct LimitReached {
+    std::shared_ptr<ResumeOnce<T>> box;
+    std::chrono::milliseconds limit;
+    Deadlines::Clock::time_point began = Deadlines::Clock::now();
+    std::chrono::nanoseconds processorAtStart = platform::ProcessorTime::ofThisProcess();
+    bool inProcessorTime = g_limitsInProcessorTime;
+
+    void operator()() const {
+        if (box->abandoned()) return;
+        if (inProcessorTime) {
+            const auto now = Deadlines::Clock::now();
+            const auto had = platform::ProcessorTime::ofThisProcess() - processorAtStart;
+            const auto last = began + limit * limitStretch;
+            if (had < limit && now < last) {
+                box->timer = deadlines().add(std::min(now + (limit - had), last), *this);
+                return;
+            }
+        }
+        box->fail(std::make_exception_ptr(TextRecognizerError()));
+    }
 };
 
 template <typename T, typename Work>
@@ -219,8 +248,7 @@ QFuture<T> withTimeout(std::chrono::milliseconds limit, Priority priority, Work 
     // The timer thread is made first so that it outlives the pool, whose work still removes timers.
     Deadlines &timers = deadlines();
     WorkPool &pool = workPool();
-    box->timer = timers.add(Deadlines::Clock::now() + limit,
-                            [box] { box->fail(std::make_exception_ptr(TextRecognizerError())); });
+    box->timer = timers.add(Deadlines::Clock::now() + limit, LimitReached<T>{box, limit});
     const int queuePriority = priority == Priority::userInitiated ? 1 : 0;
     const bool background = priority == Priority::background;
     (background ? pool.background : pool.pool)
@@ -557,6 +585,8 @@ qsizetype keyEnd(const Line &line, qsizetype start, qsizetype end) {
 } // namespace
 
 void setEngine(platform::TextEngine *e) { g_engine = e; }
+
+void countLimitsInProcessorTime(bool counted) { g_limitsInProcessorTime = counted; }
 
 void rememberBackgroundLines(int lines, const QString &file) {
     LineMemory &memory = lineMemory();

@@ -83,6 +83,14 @@ void rememberBackgroundLines(int lines, const QString &file = {});
 // false when it could not be written.
 bool saveRememberedLines();
 
+// From now on, the limits of recognitions started in this process count the processor time the process
+// has had since each began rather than the time gone by, for a process that does nothing but read (the
+// history's reader process): at background priority on a busy machine it may get a tenth of a processor,
+// and a read cut off by the clock there is tried again from the start, costing more in all and leaving
+// the capture unsearchable. A recognition still ends after `limitStretch` times its limit of time gone by.
+void countLimitsInProcessorTime(bool counted);
+inline constexpr int limitStretch = 8;
+
 // Keeps the engine ready to read while the returned token lives (platform::TextEngine::keepReady):
 // held by what may soon ask for text, such as an editor on the screen.
 std::shared_ptr<void> keepReady();

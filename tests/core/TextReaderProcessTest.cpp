@@ -139,6 +139,24 @@ TEST_F(TextReaderProcessTest, AReaderThatDiesHangsOrTalksNonsenseEndsThatReadCra
     EXPECT_EQ(readWith(missing, file).value().outcome, Outcome::notStarted);
 }
 
+TEST_F(TextReaderProcessTest, AReaderThatHadNoProcessorIsWaitedForPastItsLimitAndMargin) {
+    const QString file = writeCapture();
+    // Its answer comes after the limit and the margin went by, all of which it spent asleep, as a reader
+    // waiting for a processor behind the user's work does.
+    const QString answer = temp.file(QStringLiteral("resposta"));
+    QFile frame(answer);
+    ASSERT_TRUE(frame.open(QIODevice::WriteOnly));
+    frame.write(TextReaderFrames::encode(
+        TextReaderFrames::Response{1, quint8(Outcome::text), 700, 140, QStringLiteral("Relatório")}));
+    frame.close();
+    TextReaderProcess starved(
+        shell(QStringLiteral("head -c 1 >/dev/null; sleep 1.2; cat '%1'; exec sleep 30").arg(answer), 300ms));
+    const auto result = readWith(starved, file, 300ms);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->outcome, Outcome::text);
+    EXPECT_EQ(result->text, QStringLiteral("Relatório"));
+}
+
 TEST_F(TextReaderProcessTest, OnceTheIdleReaderHasEndedTheHeapFreedMeanwhileGoesBackToTheSystem) {
     if (!testsupport::usesSystemAllocator()) GTEST_SKIP() << "the heap's size is the sanitizer allocator's";
     const QString file = writeCapture();

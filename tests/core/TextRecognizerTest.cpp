@@ -359,6 +359,31 @@ TEST_F(TextRecognizerFakeTest, TimeLimitEndsTheCallAndStopsEveryLineItStarted) {
     EXPECT_EQ(engine.stopped, engine.calls);
 }
 
+// The history's reader process counts its limits in the processor time it had: the fake engine's
+// reads sleep, as a reader waiting for a processor on a busy machine does.
+TEST_F(TextRecognizerFakeTest, ALimitInProcessorTimeWaitsOutAReaderWithoutAProcessorWithinItsStretch) {
+    TextRecognizer::countLimitsInProcessorTime(true);
+    const auto counted = qScopeGuard([] { TextRecognizer::countLimitsInProcessorTime(false); });
+    QImage page = blankPage();
+    drawMark(page, {100, 100}, 3);
+    engine.work = 2500ms;
+    QFuture<QString> read = TextRecognizer::recognize(page, 1s, TextRecognizer::Priority::background);
+    ASSERT_TRUE(finishes(read));
+    EXPECT_EQ(read.result(), QStringLiteral("3")) << "more than its limit went by, little of it reading";
+
+    // A read that never ends still ends, once its limit has gone by limitStretch times.
+    engine.work = 0ms;
+    engine.runUntilCancelled = true;
+    QElapsedTimer t;
+    t.start();
+    QFuture<QString> hung = TextRecognizer::recognize(page, 300ms, TextRecognizer::Priority::background);
+    ASSERT_TRUE(finishes(hung));
+    EXPECT_GE(t.elapsed(), 300 * TextRecognizer::limitStretch - 10);
+    const auto error = failureOf<TextRecognizerError>(hung);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(*error, TextRecognizerError(TextRecognizerError::Code::timeout));
+}
+
 TEST_F(TextRecognizerFakeTest, OneCaptureUsesEveryEngineAndManyStayWithinTheBound) {
     engine.work = 40ms;
     engine.meet = engine.maxConcurrentReads();
