@@ -49,6 +49,29 @@ QImage lineOf(const QString &text, int width) {
 
 } // namespace
 
+// Quitting right after a quick panel appeared: the engine's start, begun on a thread of its own, may be
+// loading its module as the process's statics go (once, the set of the modules' files was then added to
+// after its destruction). The first tens of milliseconds of the start are tried a few apart.
+TEST(TextEngineModule, AProcessEndingWhileTheEngineStartsEndsCleanly) {
+    QList<int> moments;
+    for (int ms = 0; ms <= 39; ms += 3) moments.append(ms);
+    moments.append({60, 100});
+    for (const int ms : std::as_const(moments)) {
+        QProcess probe;
+        probe.start(QStringLiteral(PELICARTA_ENDING_PROBE), {QStringLiteral("--engine-start"), QString::number(ms)});
+        ASSERT_TRUE(probe.waitForStarted());
+        const bool ended = testsupport::becomes([&] { return probe.state() == QProcess::NotRunning; });
+        if (!ended) {
+            probe.kill();
+            probe.waitForFinished();
+        }
+        const QByteArray errors = probe.readAllStandardError();
+        ASSERT_TRUE(ended) << "ending " << ms << " ms after the start never ended";
+        EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit) << ms << " ms:\n" << errors.toStdString();
+        EXPECT_EQ(probe.exitCode(), 0) << ms << " ms:\n" << errors.toStdString();
+    }
+}
+
 // A resident process that read a capture a while ago holds none of the engine: its instances and its
 // module go when idle (Tesseract's own libraries cannot), and the next read loads them again.
 TEST(TextEngineModule, GoesWhenIdleAndReadsAgainWhenLoadedAnew) {
