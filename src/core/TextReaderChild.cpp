@@ -61,7 +61,9 @@ TextReaderFrames::Response read(const TextReaderFrames::Request &request) {
     }
     response.width = quint32(image.width());
     response.height = quint32(image.height());
-    QFuture<QString> future = TextRecognizer::recognize(image, request.limit, TextRecognizer::Priority::background);
+    const auto limit = std::chrono::milliseconds(
+        qint64(double(request.limit.count()) * TextRecognizer::screensOf(image.size())));
+    QFuture<QString> future = TextRecognizer::recognize(image, limit, TextRecognizer::Priority::background);
     try {
         future.waitForFinished();
         response.text = future.resultCount() > 0 ? future.result() : QString();

@@ -89,15 +89,19 @@ void TextReaderProcess::sendNext() {
 
 void TextReaderProcess::deadlineReached() {
     if (!m_current) return;
-    using namespace std::chrono;
-    const auto allowed = duration_cast<nanoseconds>(m_current->limit + m_options.deadlineMargin);
-    const auto last = duration_cast<nanoseconds>(m_current->limit * TextRecognizer::limitStretch + m_options.deadlineMargin);
-    const auto gone = duration_cast<nanoseconds>(steady_clock::now() - m_current->sentAt);
-    if (gone < last) {
+    using std::chrono::duration_cast;
+    using std::chrono::nanoseconds;
+    // The reader gives a larger picture a longer limit, which is known here only at its answer.
+    const nanoseconds allowed = duration_cast<nanoseconds>(m_current->limit * TextRecognizer::mostScreens) +
+                                duration_cast<nanoseconds>(m_options.deadlineMargin);
+    const nanoseconds latest =
+        duration_cast<nanoseconds>(m_current->limit * TextRecognizer::limitStretch + m_options.deadlineMargin);
+    const nanoseconds gone = std::chrono::steady_clock::now() - m_current->sentAt;
+    if (gone < latest) {
         if (const auto now = platform::ProcessorTime::ofProcess(processId())) {
-            const auto had = *now - m_current->readerTimeAtSend;
+            const nanoseconds had = *now - m_current->readerTimeAtSend;
             if (had < allowed) {
-                m_deadline.start(duration_cast<milliseconds>(std::min(allowed - had, last - gone)) + 1ms);
+                m_deadline.start(duration_cast<std::chrono::milliseconds>(std::min(allowed - had, latest - gone)) + 1ms);
                 return;
             }
         }

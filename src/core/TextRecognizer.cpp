@@ -231,9 +231,9 @@ struct LimitReached {
         if (inProcessorTime) {
             const auto now = Deadlines::Clock::now();
             const auto had = platform::ProcessorTime::ofThisProcess() - processorAtStart;
-            const auto last = began + limit * limitStretch;
-            if (had < limit && now < last) {
-                box->timer = deadlines().add(std::min(now + (limit - had), last), *this);
+            const auto latest = began + limit * limitStretch;
+            if (had < limit && now < latest) {
+                box->timer = deadlines().add(std::min(now + (limit - had), latest), *this);
                 return;
             }
         }
@@ -587,6 +587,13 @@ qsizetype keyEnd(const Line &line, qsizetype start, qsizetype end) {
 void setEngine(platform::TextEngine *e) { g_engine = e; }
 
 void countLimitsInProcessorTime(bool counted) { g_limitsInProcessorTime = counted; }
+
+qreal screensOf(QSize size) {
+    if (size.isEmpty()) return 1;
+    const qreal scale = std::min(1.0, qreal(kMaxSide) / std::max(size.width(), size.height()));
+    const qreal pixels = qreal(size.width()) * scale * qreal(size.height()) * scale;
+    return std::clamp(pixels / (1920.0 * 1080.0), 1.0, mostScreens);
+}
 
 void rememberBackgroundLines(int lines, const QString &file) {
     LineMemory &memory = lineMemory();

@@ -91,6 +91,12 @@ bool saveRememberedLines();
 void countLimitsInProcessorTime(bool counted);
 inline constexpr int limitStretch = 8;
 
+// How many full 1080p screens' worth of pixels reading a picture of `size` takes, at least 1 (a picture
+// is read at most 3000 pixels on its longer side): the reader process gives a larger picture a limit that
+// many times longer, as a dense 4K screen holds four screens of text. At most `mostScreens`.
+qreal screensOf(QSize size);
+inline constexpr qreal mostScreens = 3000.0 * 3000.0 / (1920.0 * 1080.0);
+
 // Keeps the engine ready to read while the returned token lives (platform::TextEngine::keepReady):
 // held by what may soon ask for text, such as an editor on the screen.
 std::shared_ptr<void> keepReady();

@@ -63,7 +63,8 @@ public:
         FileLister files;
         // How long one file's read may take, counted from its own start: past it, the read is
         // abandoned and the file tried again later. A reader process counts it in the processor time
-        // it had (TextReaderProcess), so that a busy machine does not leave captures unsearchable.
+        // it had, so that a busy machine does not leave captures unsearchable, and lengthens it for a
+        // picture larger than a 1080p screen (TextReaderProcess).
         std::chrono::milliseconds readTimeout{std::chrono::seconds(20) * platform::BuildKind::slowdown};
         // How long the store waits, with nothing else to read, after the last new capture or timed-out
         // read before it tries a timed-out file again.
