@@ -299,7 +299,7 @@ QWidget *PreferencesView::makePermission(QWidget *parent) {
     granted->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto *open = new SecondaryButton(L("Abrir configurações do sistema"), c.permission);
     // Shows the state and leads to the settings; the page never asks for access itself.
-    connect(open, &QAbstractButton::clicked, this, [this] { ScreenAccess::shared().openSettings(); });
+    connect(open, &QAbstractButton::clicked, this, [] { ScreenAccess::shared().openSettings(); });
     c.permission->addWidget(granted);
     c.permission->addWidget(open);
     c.permission->setFixedSize(open->sizeHint());
