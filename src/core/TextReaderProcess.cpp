@@ -12,11 +12,11 @@
 #include <csignal>
 #include <utility>
 
-using namespace std::chrono_literals;
-
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -91,11 +91,13 @@ void TextReaderProcess::deadlineReached() {
     if (!m_current) return;
     using std::chrono::duration_cast;
     using std::chrono::nanoseconds;
-    // The reader gives a larger picture a longer limit, which is known here only at its answer.
-    const nanoseconds allowed = duration_cast<nanoseconds>(m_current->limit * TextRecognizer::mostScreens) +
-                                duration_cast<nanoseconds>(m_options.deadlineMargin);
-    const nanoseconds latest =
-        duration_cast<nanoseconds>(m_current->limit * TextRecognizer::limitStretch + m_options.deadlineMargin);
+    // The reader gives a larger picture a longer limit, which is known here only at its answer; the
+    // reader's own end at its limit must come first, or the read would count as a crash.
+    const auto longest = m_current->limit * TextRecognizer::mostScreens;
+    const nanoseconds allowed =
+        duration_cast<nanoseconds>(longest) + duration_cast<nanoseconds>(m_options.deadlineMargin);
+    const nanoseconds latest = duration_cast<nanoseconds>(longest * TextRecognizer::limitStretch) +
+                               duration_cast<nanoseconds>(m_options.deadlineMargin);
     const nanoseconds gone = std::chrono::steady_clock::now() - m_current->sentAt;
     if (gone < latest) {
         if (const auto now = platform::ProcessorTime::ofProcess(processId())) {

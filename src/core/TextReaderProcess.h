@@ -21,9 +21,9 @@ class QProcess;
 // margin for starting the engine) is killed, and that read ends `crashed`; the next read starts a new
 // one. The reader counts a read's limit in the processor time it had, and gives a picture larger than
 // a 1080p screen a limit as many times longer (TextRecognizer::screensOf); so does the deadline: a
-// reader that got the longest such limit and the margin of processor time, or limitStretch times the
-// limit and the margin of time gone by, is past it. A reader that cannot be started at all answers `notStarted`. Main thread only (the reader
-// process follows the thread that starts it: it is killed when that thread ends).
+// reader past the longest such limit and the margin, in processor time or limitStretch times over in
+// time gone by, is past it. A reader that cannot be started at all answers `notStarted`. Main thread
+// only (the reader process follows the thread that starts it: it is killed when that thread ends).
 class TextReaderProcess : public QObject, public BackgroundTextReader {
     Q_OBJECT
 public:
