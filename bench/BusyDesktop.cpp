@@ -74,3 +74,9 @@ QImage busyDesktop(QSize size, int screen) {
     }
     return image;
 }
+
+QImage changedEverywhere(QImage image, int round) {
+    for (int y = round % 64; y < image.height(); y += 64)
+        for (int x = (round * 7) % 64; x < image.width(); x += 64) image.setPixel(x, y, qRgb(round % 256, 0, 0));
+    return image;
+}

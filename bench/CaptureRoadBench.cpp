@@ -64,7 +64,13 @@ void BM_RecentsAdd(benchmark::State &state) {
     defaults.setBool(Settings::historyCompact.key(), state.range(2) != 0);
     RecentsStore store(defaults, dir.filePath(QStringLiteral("Recentes")));
     const QImage image = screen(int(state.range(0)), int(state.range(1)));
-    for (auto _ : state) benchmark::DoNotOptimize(store.add(image));
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QImage capture = changedEverywhere(image, round++); // a new screen, not one coded before
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(store.add(capture));
+    }
 }
 
 // The processor time one full-screen copy costs the app, every thread counted: beautified, copied as
@@ -75,8 +81,12 @@ void BM_CopyCaptureCpu(benchmark::State &state) {
     RecentsStore store(defaults, dir.filePath(QStringLiteral("Recentes")));
     NullPasteboard pasteboard;
     platform::Pasteboard::setSharedForTesting(&pasteboard);
-    const QImage image = screen(int(state.range(0)), int(state.range(1)));
+    const QImage screenImage = screen(int(state.range(0)), int(state.range(1)));
+    int round = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        const QImage image = changedEverywhere(screenImage, round++); // a new screen, not one coded before
+        state.ResumeTiming();
         const QImage out = Beautifier::render(image, BeautyStyle{}, std::nullopt);
         benchmark::DoNotOptimize(Clipboard::copy(Exporter::prepare(out, ExportSettings{})));
         benchmark::DoNotOptimize(store.add(image));

@@ -79,8 +79,39 @@ void encodeAs(benchmark::State &state, const QImage &image, ExportFormat format,
 void BM_EncodePng(benchmark::State &state) { encodeAs(state, captureLikeImage(), ExportFormat::png); }
 void BM_EncodeJpeg(benchmark::State &state) { encodeAs(state, captureLikeImage(), ExportFormat::jpeg); }
 void BM_EncodeHeic(benchmark::State &state) { encodeAs(state, captureLikeImage(), ExportFormat::heic); }
-// What the recents folder writes for every capture: an opaque screen image at quality 0.92.
-void BM_EncodeHeicOpaqueRecents(benchmark::State &state) { encodeAs(state, opaqueCapture(), ExportFormat::heic, 0.92); }
+// What the recents folder writes for every capture: an opaque screen image at quality 0.92, each
+// iteration's different everywhere (a new screen), or with one line of it changed (the same screen a
+// moment later: only the tiles the line crosses are coded again).
+void encodeRecents(benchmark::State &state, bool everywhere) {
+    const ExportSettings settings{ExportFormat::heic, 0.92, ExportScale::retina};
+    qsizetype bytes = 0;
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QImage screen = opaqueCapture().copy();
+        QPainter p(&screen);
+        p.setPen(QColor(0x333338));
+        if (everywhere) {
+            for (int y = 0; y < screen.height(); y += 64)
+                for (int x = 0; x < screen.width(); x += 64) p.drawPoint(x, y + round % 64);
+        } else {
+            p.fillRect(QRect(620, 240 + 20 * 36 - 30, 1600, 36), QColor(0xf7f7f8));
+            p.drawText(QPoint(620, 240 + 20 * 36), QStringLiteral("A linha %1 mudou desde a última captura").arg(round));
+        }
+        p.end();
+        ++round;
+        state.ResumeTiming();
+        const auto data = Exporter::encode(screen, settings);
+        if (!data) {
+            state.SkipWithError("encoding failed");
+            return;
+        }
+        bytes = data->size();
+    }
+    state.counters["bytes"] = double(bytes);
+}
+void BM_EncodeHeicOpaqueRecents(benchmark::State &state) { encodeRecents(state, true); }
+void BM_EncodeHeicOneLineChanged(benchmark::State &state) { encodeRecents(state, false); }
 
 void prepareAs(benchmark::State &state, ExportFormat format) {
     const QImage &image = captureLikeImage();
@@ -100,5 +131,6 @@ BENCHMARK(BM_EncodePng)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealT
 BENCHMARK(BM_EncodeJpeg)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EncodeHeic)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EncodeHeicOpaqueRecents)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EncodeHeicOneLineChanged)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PrepareStandard)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PrepareStandardJpeg)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();

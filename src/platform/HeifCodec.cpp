@@ -35,6 +35,11 @@ std::optional<QByteArray> encode(const QImage &image, double quality, QString *e
     return bytes;
 }
 
+quint64 codingsSoFar() {
+    const Functions *f = module();
+    return f ? f->codings() : 0;
+}
+
 std::optional<QImage> decode(const QByteArray &bytes, QString *error) {
     const Functions *f = module();
     return f ? f->decode(bytes, error) : missing(error);

@@ -24,8 +24,13 @@ namespace HeifCodec {
 inline constexpr int embeddedThumbnailSide = 480;
 
 // The image as HEIC bytes at `quality` 0 (smallest) … 1 (best). Transparency is kept as an alpha
-// plane when the image has any; a fully opaque image is written without one.
+// plane when the image has any; a fully opaque image is written without one, as a grid of tiles of
+// about 512 × 384 pixels, so that a tile with the same pixels as one coded shortly before (the same
+// desktop captured again) is not coded again.
 std::optional<QByteArray> encode(const QImage &image, double quality, QString *error = nullptr);
+
+// How many pictures the encoder has coded in this process: whole pictures, tiles and thumbnails.
+quint64 codingsSoFar();
 
 // The primary picture of HEIC bytes or of a HEIC file: Format_ARGB32_Premultiplied when it carries
 // alpha, Format_RGB32 otherwise.

@@ -13,6 +13,7 @@ struct Functions {
     std::optional<QImage> (*decodeFileThumbnail)(const QString &, QSize, QString *);
     std::optional<QSize> (*readSize)(const QByteArray &, QString *);
     std::optional<QSize> (*readFileSize)(const QString &, QString *);
+    quint64 (*codings)();
 };
 
 } // namespace platform::HeifCodec

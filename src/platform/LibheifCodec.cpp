@@ -2,18 +2,23 @@
 // module of its own that the application loads on the first HEIC picture (platform/Module.h).
 #include "platform/HeifModule.h"
 
+#include "platform/HeifGrid.h"
 #include "platform/HeifLayout.h"
 #include "platform/ImageChecks.h"
 #include "platform/PixelReducer.h"
 #include "platform/RegularFile.h"
 
+#include <QCryptographicHash>
 #include <QFile>
+#include <QHash>
 
 #include <libheif/heif.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <list>
 #include <memory>
 #include <new>
 #include <string>
@@ -397,6 +402,157 @@ std::optional<Encoder> hevcEncoder(heif_context *context, double quality, QSize 
 }
 
 std::optional<QByteArray> encodeOne(const QImage &image, double quality, QString *error);
+std::optional<QByteArray> encodeWhole(const QImage &image, double quality, QString *error);
+
+// Pictures x265 has coded in this process, whole pictures, tiles and thumbnails alike.
+std::atomic<quint64> codingsSoFar = 0;
+
+// The tiles and thumbnails of the pictures coded last, by what they were coded from, so that a picture
+// sharing most of its pixels with one before (the same desktop captured again) is coded only where it
+// changed. The last picture's are always kept, older ones while all fit in about three 1080p screens'
+// codings. A picture's codings are kept together once it is whole: taking them one by one, a picture
+// larger than the memory would push out the codings of its own next tiles before they are needed.
+class CodingMemory {
+public:
+    using Codings = QHash<QByteArray, HeifGrid::CodedPicture>;
+    std::optional<HeifGrid::CodedPicture> find(const QByteArray &key) {
+        std::lock_guard lock(m_mutex);
+        for (const Picture &picture : m_pictures)
+            if (const auto at = picture.codings.constFind(key); at != picture.codings.constEnd()) return *at;
+        return std::nullopt;
+    }
+    void keep(Codings codings) {
+        qsizetype size = 0;
+        for (const HeifGrid::CodedPicture &p : std::as_const(codings))
+            size += p.data.size() + p.configuration.size() + p.pixelInformation.size();
+        std::lock_guard lock(m_mutex);
+        m_pictures.push_front({std::move(codings), size});
+        m_bytes += size;
+        while (m_pictures.size() > 1 && m_bytes > capacity) {
+            m_bytes -= m_pictures.back().bytes;
+            m_pictures.pop_back();
+        }
+    }
+
+private:
+    static constexpr qsizetype capacity = 4 << 20;
+    struct Picture {
+        Codings codings;
+        qsizetype bytes = 0;
+    };
+    std::mutex m_mutex;
+    std::list<Picture> m_pictures; // the newest first
+    qsizetype m_bytes = 0;
+};
+
+CodingMemory &codingMemory() {
+    static auto *memory = new CodingMemory; // never destroyed: encodings may run while the process ends
+    return *memory;
+}
+
+// A libheif picture of `size` holding the pixels of `rgba` from `origin` on, its right and bottom edges
+// repeated where it reaches past them (cropped away again when the grid is shown).
+std::optional<Image> heifTile(const QImage &rgba, QPoint origin, QSize size, QString *error) {
+    heif_image *created = nullptr;
+    if (failed(heif_image_create(size.width(), size.height(), heif_colorspace_RGB, heif_chroma_interleaved_RGBA,
+                                 &created),
+               error, "create image"))
+        return std::nullopt;
+    Image picture(created);
+    if (failed(heif_image_add_plane(picture.get(), heif_channel_interleaved, size.width(), size.height(), 8), error,
+               "add plane"))
+        return std::nullopt;
+    int stride = 0;
+    uint8_t *plane = heif_image_get_plane(picture.get(), heif_channel_interleaved, &stride);
+    if (!plane || stride < size.width() * 4) return fail(error, QStringLiteral("no pixel plane"));
+    const int inside = std::min(size.width(), rgba.width() - origin.x());
+    for (int y = 0; y < size.height(); ++y) {
+        const int from = std::min(origin.y() + y, rgba.height() - 1);
+        uint8_t *row = plane + qsizetype(y) * stride;
+        std::memcpy(row, rgba.constScanLine(from) + qsizetype(origin.x()) * 4, size_t(inside) * 4);
+        for (int x = inside; x < size.width(); ++x) std::memcpy(row + qsizetype(x) * 4, row + qsizetype(inside - 1) * 4, 4);
+    }
+    return picture;
+}
+
+// What a coding of `picture` at `quality` is remembered by: everything that decides its bytes.
+QByteArray codingKey(const Image &picture, int percent) {
+    QCryptographicHash hash(QCryptographicHash::Blake2b_256);
+    const int width = heif_image_get_width(picture.get(), heif_channel_interleaved);
+    const int height = heif_image_get_height(picture.get(), heif_channel_interleaved);
+    int stride = 0;
+    const uint8_t *plane = heif_image_get_plane_readonly(picture.get(), heif_channel_interleaved, &stride);
+    const qint32 header[] = {width, height, percent, x265IntraDepth};
+    hash.addData(QByteArrayView(reinterpret_cast<const char *>(header), sizeof header));
+    hash.addData(QByteArrayView(x265Preset));
+    for (int y = 0; y < height; ++y)
+        hash.addData(QByteArrayView(reinterpret_cast<const char *>(plane) + qsizetype(y) * stride, qsizetype(width) * 4));
+    return hash.result();
+}
+
+// `picture` coded on its own, or as it was coded before; added to `codings` either way.
+std::optional<HeifGrid::CodedPicture> coded(const Image &picture, double quality, CodingMemory::Codings &codings,
+                                            QString *error) {
+    const int percent = int(std::lround(std::clamp(quality, 0.0, 1.0) * 100));
+    const QByteArray key = codingKey(picture, percent);
+    if (auto known = codingMemory().find(key)) {
+        codings.insert(key, *known);
+        return known;
+    }
+    const QSize size(heif_image_get_width(picture.get(), heif_channel_interleaved),
+                     heif_image_get_height(picture.get(), heif_channel_interleaved));
+    Context context(heif_context_alloc());
+    if (!context) return fail(error, QStringLiteral("cannot create a HEIF context"));
+    const auto encoder = hevcEncoder(context.get(), quality, size, error);
+    if (!encoder) return std::nullopt;
+    EncodingOptions options(heif_encoding_options_alloc());
+    if (!options) return fail(error, QStringLiteral("out of memory"));
+    options->save_alpha_channel = 0;
+    heif_image_handle *encoded = nullptr;
+    ++codingsSoFar;
+    if (failed(heif_context_encode_image(context.get(), picture.get(), encoder->get(), options.get(), &encoded), error,
+               "encode"))
+        return std::nullopt;
+    const Handle owned(encoded);
+    QByteArray bytes;
+    heif_writer writer{1, &appendTo};
+    if (failed(heif_context_write(context.get(), &writer, &bytes), error, "write")) return std::nullopt;
+    auto picked = HeifGrid::readSinglePicture(bytes);
+    if (!picked || picked->size != size) return fail(error, QStringLiteral("unexpected coded tile"));
+    codings.insert(key, *picked);
+    return picked;
+}
+
+// An opaque picture as a grid of tiles, each coded on its own (or taken from an earlier coding of the
+// same pixels), with its thumbnail.
+std::optional<QByteArray> encodeTiled(const QImage &image, double quality, const HeifGrid::Layout &layout,
+                                      QString *error) {
+    const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
+    if (rgba.isNull()) return fail(error, QStringLiteral("out of memory"));
+    CodingMemory::Codings codings;
+    QList<HeifGrid::CodedPicture> tiles;
+    tiles.reserve(layout.rows * layout.columns);
+    for (int row = 0; row < layout.rows; ++row) {
+        for (int column = 0; column < layout.columns; ++column) {
+            const QPoint origin(column * layout.tile.width(), row * layout.tile.height());
+            const auto tile = heifTile(rgba, origin, layout.tile, error);
+            if (!tile) return std::nullopt;
+            auto piece = coded(*tile, quality, codings, error);
+            if (!piece) return std::nullopt;
+            tiles.append(std::move(*piece));
+        }
+    }
+    std::optional<HeifGrid::CodedPicture> thumbnail;
+    if (std::max(image.width(), image.height()) > embeddedThumbnailSide) {
+        // Scaled smoothly: libheif's own thumbnails pick pixels, which ruins text.
+        const QImage small = rgba.scaled(embeddedThumbnailSide, embeddedThumbnailSide, Qt::KeepAspectRatio,
+                                         Qt::SmoothTransformation);
+        const auto picture = heifTile(small, QPoint(0, 0), small.size(), error);
+        if (!picture || !(thumbnail = coded(*picture, quality, codings, error))) return std::nullopt;
+    }
+    codingMemory().keep(std::move(codings));
+    return HeifGrid::write(image.size(), layout, tiles, thumbnail);
+}
 
 std::optional<QByteArray> encode(const QImage &image, double quality, QString *error) {
     // Encodings run side by side, each on its own thread; x265's tables go when the last one ends. An
@@ -413,12 +569,9 @@ std::optional<QByteArray> encode(const QImage &image, double quality, QString *e
     return bytes;
 }
 
-std::optional<QByteArray> encodeOne(const QImage &image, double quality, QString *error) {
-    if (image.isNull()) return fail(error, QStringLiteral("no picture"));
-    if (!fitsImageLimits(image.size())) return fail(error, QStringLiteral("picture too large"));
-    if (!std::isfinite(quality)) return fail(error, QStringLiteral("quality is not a number"));
-    ensureLibrary();
-
+// The picture coded whole, with its alpha plane when it has transparency.
+std::optional<QByteArray> encodeWhole(const QImage &image, double quality, QString *error) {
+    ++codingsSoFar;
     const auto picture = heifPicture(image, error);
     if (!picture) return std::nullopt;
     Context context(heif_context_alloc());
@@ -458,6 +611,20 @@ std::optional<QByteArray> encodeOne(const QImage &image, double quality, QString
     return bytes;
 }
 
+std::optional<QByteArray> encodeOne(const QImage &image, double quality, QString *error) {
+    if (image.isNull()) return fail(error, QStringLiteral("no picture"));
+    if (!fitsImageLimits(image.size())) return fail(error, QStringLiteral("picture too large"));
+    if (!std::isfinite(quality)) return fail(error, QStringLiteral("quality is not a number"));
+    ensureLibrary();
+    const HeifGrid::Layout layout = HeifGrid::layoutFor(image.size());
+    // An alpha plane is coded whole with its picture; a picture that fits one tile is coded as it is.
+    if (layout.columns * layout.rows > 1 && !hasTransparentPixels(image))
+        if (auto tiled = encodeTiled(image, quality, layout, error)) return tiled;
+    return encodeWhole(image, quality, error);
+}
+
+quint64 codings() { return codingsSoFar; }
+
 std::optional<QImage> decode(const QByteArray &bytes, QString *error) {
     return decodeFrom({&bytes, nullptr, {}}, error);
 }
@@ -493,6 +660,6 @@ std::optional<QSize> readFileSize(const QString &path, QString *error) {
 extern "C" Q_DECL_EXPORT const platform::HeifCodec::Functions *pelicarta_heif_functions() {
     using namespace platform::Libheif;
     static const platform::HeifCodec::Functions functions{
-        &encode, &decode, &decodeFile, &decodeThumbnail, &decodeFileThumbnail, &readSize, &readFileSize};
+        &encode, &decode, &decodeFile, &decodeThumbnail, &decodeFileThumbnail, &readSize, &readFileSize, &codings};
     return &functions;
 }

@@ -2,6 +2,7 @@
 #include "support/TestSupport.h"
 
 #include <QFile>
+#include <QFont>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -31,6 +32,35 @@ void expectClose(const QColor &actual, const QColor &expected, int tolerance) {
     EXPECT_NEAR(actual.green(), expected.green(), tolerance) << qPrintable(actual.name(QColor::HexArgb));
     EXPECT_NEAR(actual.blue(), expected.blue(), tolerance) << qPrintable(actual.name(QColor::HexArgb));
     EXPECT_NEAR(actual.alpha(), expected.alpha(), tolerance) << qPrintable(actual.name(QColor::HexArgb));
+}
+
+// A desktop of text, lines of numbers on white over a gradient, each picture its own when `seed` differs.
+QImage textScreen(QSize size, int seed = 0) {
+    QImage image(size, QImage::Format_RGB32);
+    QPainter p(&image);
+    QLinearGradient backdrop(0, 0, size.width(), size.height());
+    backdrop.setColorAt(0, QColor(40, 90, 140));
+    backdrop.setColorAt(1, QColor(200, 120, 60));
+    p.fillRect(image.rect(), backdrop);
+    p.fillRect(image.rect().adjusted(6, 6, -6, -6), Qt::white);
+    QFont font = p.font();
+    font.setPixelSize(12);
+    p.setFont(font);
+    p.setPen(Qt::black);
+    for (int line = 0; line * 14 + 20 < size.height(); ++line)
+        p.drawText(10, 20 + line * 14, QStringLiteral("%1 receita de R$ %2 mil em build/src/core  ").arg(line).arg(seed * 7919 + line * 37).repeated(6));
+    return image;
+}
+
+// The mean difference of the channels of two pictures of one size, in a region.
+double difference(const QImage &a, const QImage &b, QRect region) {
+    qint64 sum = 0;
+    for (int y = region.top(); y <= region.bottom(); ++y)
+        for (int x = region.left(); x <= region.right(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+        }
+    return double(sum) / (3.0 * region.width() * region.height());
 }
 
 } // namespace
@@ -238,4 +268,66 @@ TEST(HeifCodecTest, RefusesWhatCannotBeEncoded) {
     tooWide.fill(Qt::white);
     EXPECT_FALSE(platform::HeifCodec::encode(tooWide, 0.5));
     EXPECT_FALSE(platform::HeifCodec::encode(blocks(false), std::numeric_limits<double>::quiet_NaN()));
+}
+
+// An opaque screen is kept as tiles coded apart: decoded, it is the picture, edges and seams included,
+// at every screen size, and its thumbnail is still embedded.
+TEST(HeifCodecTest, ATiledScreenDecodesAsThePicture) {
+    for (QSize size : {QSize(1920, 1080), QSize(1366, 768), QSize(1000, 701)}) {
+        const QImage screen = textScreen(size);
+        QString error;
+        const auto bytes = platform::HeifCodec::encode(screen, 0.92, &error);
+        ASSERT_TRUE(bytes) << qPrintable(error);
+        const auto decoded = platform::HeifCodec::decode(*bytes, &error);
+        ASSERT_TRUE(decoded) << size.width() << "×" << size.height() << ": " << qPrintable(error);
+        ASSERT_EQ(decoded->size(), size);
+        EXPECT_EQ(decoded->format(), QImage::Format_RGB32);
+        EXPECT_LT(difference(*decoded, screen, screen.rect()), 0.5) << size.width() << "×" << size.height();
+        // No seam where one tile meets the next, wherever that is.
+        for (int x = 8; x < size.width() - 8; x += 8)
+            EXPECT_LT(difference(*decoded, screen, QRect(x - 2, 0, 4, size.height())), 1.0) << "x " << x;
+        for (int y = 8; y < size.height() - 8; y += 8)
+            EXPECT_LT(difference(*decoded, screen, QRect(0, y - 2, size.width(), 4)), 1.0) << "y " << y;
+        // Reduced by whole blocks, a decoded picture would not be 480 wide.
+        const auto thumbnail = platform::HeifCodec::decodeThumbnail(*bytes, QSize(241, 160));
+        ASSERT_TRUE(thumbnail);
+        EXPECT_EQ(thumbnail->width(), 480);
+        EXPECT_EQ(platform::HeifCodec::readSize(*bytes), size);
+    }
+}
+
+// A screen captured again is coded only where it changed, and what was coded before never stands in
+// for pixels that differ.
+TEST(HeifCodecTest, AScreenLikeOneBeforeIsCodedOnlyWhereItChanged) {
+    const QImage first = textScreen(QSize(1920, 1080), 1);
+    const auto codings = [] { return platform::HeifCodec::codingsSoFar(); };
+    ASSERT_TRUE(platform::HeifCodec::encode(first, 0.92));
+    quint64 before = codings();
+    EXPECT_TRUE(platform::HeifCodec::encode(first, 0.92));
+    EXPECT_EQ(codings() - before, 0u);
+
+    // One line rewritten, inside the first tile (about 512 × 384 pixels each).
+    QImage changed = first;
+    QPainter p(&changed);
+    p.fillRect(QRect(10, 100, 300, 14), Qt::white);
+    QFont font = p.font();
+    font.setPixelSize(12);
+    p.setFont(font);
+    p.drawText(10, 110, QStringLiteral("esta linha mudou desde a última captura"));
+    p.end();
+    before = codings();
+    const auto bytes = platform::HeifCodec::encode(changed, 0.92);
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(codings() - before, 2u) << "the changed tile and the thumbnail";
+    const auto decoded = platform::HeifCodec::decode(*bytes);
+    ASSERT_TRUE(decoded);
+    const QRect line(10, 96, 300, 18);
+    EXPECT_LT(difference(*decoded, changed, line), 3.0);
+    EXPECT_GT(difference(*decoded, first, line), 10.0);
+    EXPECT_LT(difference(*decoded, changed, changed.rect()), 0.5);
+
+    // Another quality codes everything again.
+    before = codings();
+    ASSERT_TRUE(platform::HeifCodec::encode(changed, 0.6));
+    EXPECT_EQ(codings() - before, 13u) << "twelve tiles and the thumbnail";
 }
