@@ -8,6 +8,7 @@
 #include "support/RecognitionCorpus.h"
 
 #include "core/TextRecognizer.h"
+#include "pagetext/PageText.h"
 #include "platform/TextEngineModule.h"
 
 #include <QCoreApplication>
@@ -238,6 +239,13 @@ void BM_RecognizeBlank(benchmark::State &state) {
     for (auto _ : state) benchmark::DoNotOptimize(TextRecognizer::readLines(blank));
 }
 BENCHMARK(BM_RecognizeBlank)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Finding the lines of a dense full-HD page, which every read pays, whatever its memory of lines knows.
+void BM_LayOutTerminals(benchmark::State &state) {
+    const QImage page = corpus::terminalsScreen().image;
+    for (auto _ : state) benchmark::DoNotOptimize(PageText::layOut(page));
+}
+BENCHMARK(BM_LayOutTerminals)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One line read by an engine at work (arg 0), and by one that went idle and let its module and
 // instances go (arg 1): the module loaded again, an instance started, the line read.

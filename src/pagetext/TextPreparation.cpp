@@ -178,23 +178,28 @@ QImage flattened(const QImage &image) {
 
 InkMap inkOf(const QImage &flat) {
     const int w = flat.width(), h = flat.height();
-    const size_t stride = size_t(flat.bytesPerLine() / 4);
-    const QRgb *pixels = reinterpret_cast<const QRgb *>(flat.constBits());
-    const auto colour = [&](qint32 i) { return pixels[size_t(i / w) * stride + size_t(i % w)]; };
+    // Pixels by their index y * w + x, with no division per look: rows one after another.
+    const QImage packed = flat.bytesPerLine() == qsizetype(w) * 4 ? flat : flat.copy();
+    const QRgb *pixels = reinterpret_cast<const QRgb *>(packed.constBits());
     PixelRegions regions(
-        w, h, false, [](qint32) { return true; }, [&](qint32 a, qint32 b) { return similar(colour(a), colour(b)); });
+        w, h, false, [](qint32) { return true; }, [&](qint32 a, qint32 b) { return similar(pixels[a], pixels[b]); });
     const std::vector<quint8> inside = insideDistance(regions, w, h);
     std::vector<RegionShape> shapes(size_t(regions.count()));
-    for (size_t i = 0; i < regions.size(); ++i) {
-        RegionShape &r = shapes[size_t(regions.at(i))];
-        const int x = int(i % size_t(w)), y = int(i / size_t(w));
-        if (r.area == 0) r.colour = colour(qint32(i));
-        ++r.area;
-        r.depth = std::max(r.depth, inside[i]);
-        r.left = std::min(r.left, x);
-        r.right = std::max(r.right, x);
-        r.top = std::min(r.top, y);
-        r.bottom = std::max(r.bottom, y);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const size_t i = size_t(y) * size_t(w) + size_t(x);
+            RegionShape &r = shapes[size_t(regions.at(i))];
+            if (r.area == 0) {
+                r.colour = pixels[i];
+                r.left = r.right = x;
+                r.top = y;
+            }
+            ++r.area;
+            r.depth = std::max(r.depth, inside[i]);
+            r.left = std::min(r.left, x);
+            r.right = std::max(r.right, x);
+            r.bottom = y;
+        }
     }
     InkMap map{w,
                h,
