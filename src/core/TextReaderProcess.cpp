@@ -98,14 +98,23 @@ void TextReaderProcess::deadlineReached() {
         duration_cast<nanoseconds>(longest) + duration_cast<nanoseconds>(m_options.deadlineMargin);
     const nanoseconds latest = duration_cast<nanoseconds>(longest * TextRecognizer::limitStretch) +
                                duration_cast<nanoseconds>(m_options.deadlineMargin);
-    const nanoseconds gone = std::chrono::steady_clock::now() - m_current->sentAt;
-    if (gone < latest) {
-        if (const auto now = platform::ProcessorTime::ofProcess(processId())) {
-            const nanoseconds had = *now - m_current->readerTimeAtSend;
-            if (had < allowed) {
-                m_deadline.start(duration_cast<std::chrono::milliseconds>(std::min(allowed - had, latest - gone)) + 1ms);
-                return;
-            }
+    const auto at = std::chrono::steady_clock::now();
+    const nanoseconds gone = at - m_current->sentAt;
+    if (const auto now = platform::ProcessorTime::ofProcess(processId())) {
+        const nanoseconds had = *now - m_current->readerTimeAtSend;
+        if (had < allowed && gone < latest) {
+            m_deadline.start(duration_cast<std::chrono::milliseconds>(std::min(allowed - had, latest - gone)) + 1ms);
+            return;
+        }
+        // Past its time gone by, a reader that keeps getting the processor is waited for (see
+        // TextRecognizer::leastShare); it ends a read it is stuck in itself, before this.
+        const auto &last = m_current->lastLook;
+        if (had < allowed && (!last || TextRecognizer::stillGetsTheProcessor(*now - last->second, at - last->first))) {
+            m_current->lastLook = {at, *now};
+            m_deadline.start(duration_cast<std::chrono::milliseconds>(
+                                 std::min<nanoseconds>(allowed - had, TextRecognizer::shareLook + m_options.deadlineMargin)) +
+                             1ms);
+            return;
         }
     }
     abandonProcess("did not answer in time");

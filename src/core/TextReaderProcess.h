@@ -58,6 +58,8 @@ private:
         // When it was sent, and the reader's processor time then.
         std::chrono::steady_clock::time_point sentAt;
         std::chrono::nanoseconds readerTimeAtSend{0};
+        // Past its time gone by: the last look, and the reader's processor time then.
+        std::optional<std::pair<std::chrono::steady_clock::time_point, std::chrono::nanoseconds>> lastLook = std::nullopt;
     };
 
     void sendNext();

@@ -225,15 +225,24 @@ struct LimitReached {
     Deadlines::Clock::time_point began = Deadlines::Clock::now();
     std::chrono::nanoseconds processorAtStart = platform::ProcessorTime::ofThisProcess();
     bool inProcessorTime = g_limitsInProcessorTime;
+    // Past the stretch: the last look, and the processor time then.
+    std::optional<std::pair<Deadlines::Clock::time_point, std::chrono::nanoseconds>> lastLook = std::nullopt;
 
     void operator()() const {
         if (box->abandoned()) return;
         if (inProcessorTime) {
             const auto now = Deadlines::Clock::now();
-            const auto had = platform::ProcessorTime::ofThisProcess() - processorAtStart;
+            const auto processor = platform::ProcessorTime::ofThisProcess();
+            const auto had = processor - processorAtStart;
             const auto latest = began + limit * limitStretch;
             if (had < limit && now < latest) {
                 box->timer = deadlines().add(std::min(now + (limit - had), latest), *this);
+                return;
+            }
+            if (had < limit && (!lastLook || stillGetsTheProcessor(processor - lastLook->second, now - lastLook->first))) {
+                LimitReached next = *this;
+                next.lastLook = {now, processor};
+                box->timer = deadlines().add(now + std::min<std::chrono::nanoseconds>({limit - had, shareLook, limit}), next);
                 return;
             }
         }
@@ -606,6 +615,10 @@ void rememberBackgroundLines(int lines, const QString &file) {
 }
 
 bool saveRememberedLines() { return lineMemory().save(); }
+
+bool stillGetsTheProcessor(std::chrono::nanoseconds had, std::chrono::nanoseconds gone) {
+    return double(had.count()) >= leastShare * double(gone.count());
+}
 
 std::shared_ptr<void> keepReady() { return engine().keepReady(); }
 

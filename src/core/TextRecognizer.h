@@ -87,9 +87,19 @@ bool saveRememberedLines();
 // has had since each began rather than the time gone by, for a process that does nothing but read (the
 // history's reader process): at background priority on a busy machine it may get a tenth of a processor,
 // and a read cut off by the clock there is tried again from the start, costing more in all and leaving
-// the capture unsearchable. A recognition still ends after `limitStretch` times its limit of time gone by.
+// the capture unsearchable. Past `limitStretch` times its limit of time gone by, a recognition goes on
+// only while it keeps getting the processor: it ends once it had less than `leastShare` of the time gone
+// by since it was last looked at (every `shareLook`). A read stuck waiting for something ends so; one a
+// machine busy with other work gives a small share of goes on, as ending it would only have it start
+// again from the beginning.
 void countLimitsInProcessorTime(bool counted);
 inline constexpr int limitStretch = 8;
+inline constexpr double leastShare = 0.01;
+inline constexpr std::chrono::milliseconds shareLook{5000};
+
+// Whether a read with `had` of processor time over `gone` of time gone by, since it was last looked at,
+// still got its least share of the processor.
+bool stillGetsTheProcessor(std::chrono::nanoseconds had, std::chrono::nanoseconds gone);
 
 // How many full 1080p screens' worth of pixels reading a picture of `size` takes, at least 1 (a picture
 // is read at most 3000 pixels on its longer side): the reader process gives a larger picture a limit that

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include <atomic>
 #include <utility>
 
@@ -43,6 +45,12 @@ QImage blankPage(QSize size = QSize(1000, 1000)) {
 // apart; or waits to be stopped, or fails, or stops on its own as an engine shutting down does. With
 // `meet` set, no read ends before that many have run at once (or are stopped): how many the recognizer
 // lets run side by side then shows however the machine schedules its threads.
+std::chrono::nanoseconds threadProcessorTime() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
+
 class FakeEngine : public platform::TextEngine {
 public:
     bool runUntilCancelled = false;
@@ -50,6 +58,9 @@ public:
     bool stopsOnItsOwn = false;
     std::atomic<int> meet{0};
     std::chrono::milliseconds work{0};
+    // Processor time spent at every step of the work, as an engine given a small share of a busy
+    // machine's processor spends it.
+    std::chrono::microseconds sips{0};
     QHash<int, QString> texts; // stroke count → text read, when not the count itself
     std::atomic<int> calls{0}, running{0}, mostRunning{0}, stopped{0};
 
@@ -68,7 +79,12 @@ public:
             }
             // They never all ran at once: the reads end, and the test says so.
             if (mostRunning < meet && t.elapsed() > testsupport::patienceMs) meet = 0;
-            QThread::msleep(2);
+            if (sips.count() > 0) {
+                const auto from = threadProcessorTime();
+                while (threadProcessorTime() - from < sips) {}
+            }
+            // A stuck or starved engine barely wakes: looking every 2 ms would be a share of the processor.
+            QThread::msleep(runUntilCancelled || sips.count() > 0 ? 20 : 2);
         }
         if (stopsOnItsOwn) return {{}, true};
         const QImage grey = line.convertToFormat(QImage::Format_Grayscale8);
@@ -361,7 +377,7 @@ TEST_F(TextRecognizerFakeTest, TimeLimitEndsTheCallAndStopsEveryLineItStarted) {
 
 // The history's reader process counts its limits in the processor time it had: the fake engine's
 // reads sleep, as a reader waiting for a processor on a busy machine does.
-TEST_F(TextRecognizerFakeTest, ALimitInProcessorTimeWaitsOutAReaderWithoutAProcessorWithinItsStretch) {
+TEST_F(TextRecognizerFakeTest, ALimitInProcessorTimeWaitsOutAStarvedReaderAndEndsAStuckOne) {
     TextRecognizer::countLimitsInProcessorTime(true);
     const auto counted = qScopeGuard([] { TextRecognizer::countLimitsInProcessorTime(false); });
     QImage page = blankPage();
@@ -371,11 +387,22 @@ TEST_F(TextRecognizerFakeTest, ALimitInProcessorTimeWaitsOutAReaderWithoutAProce
     ASSERT_TRUE(finishes(read));
     EXPECT_EQ(read.result(), QStringLiteral("3")) << "more than its limit went by, little of it reading";
 
-    // A read that never ends still ends, once its limit has gone by limitStretch times.
-    engine.work = 0ms;
-    engine.runUntilCancelled = true;
+    // Past its limit gone by limitStretch times, a read that keeps getting a small share of the
+    // processor goes on to its end...
+    engine.work = 3500ms;
+    engine.sips = 1ms; // about 5 %
     QElapsedTimer t;
     t.start();
+    QFuture<QString> starved = TextRecognizer::recognize(page, 400ms, TextRecognizer::Priority::background);
+    ASSERT_TRUE(finishes(starved));
+    EXPECT_GT(t.elapsed(), 400 * TextRecognizer::limitStretch);
+    EXPECT_EQ(starved.result(), QStringLiteral("3"));
+
+    // ...while one stuck without the processor ends, once its limit has gone by limitStretch times.
+    engine.work = 0ms;
+    engine.sips = 0us;
+    engine.runUntilCancelled = true;
+    t.restart();
     QFuture<QString> hung = TextRecognizer::recognize(page, 300ms, TextRecognizer::Priority::background);
     ASSERT_TRUE(finishes(hung));
     EXPECT_GE(t.elapsed(), 300 * TextRecognizer::limitStretch - 10);
