@@ -236,6 +236,19 @@ TEST(HeifCodecTest, EncodesAndDecodesOnManyThreadsAtOnce) {
         ASSERT_TRUE(decoded[i]);
         EXPECT_EQ(*decoded[i], *decoded[0]);
     }
+
+    // Opaque screens never coded before, coded as tiles by several threads at once: each thread's file
+    // is the one the remembered tiles make afterwards.
+    const QImage screens[] = {textScreen(QSize(1000, 701), 5), textScreen(QSize(1000, 701), 6)};
+    {
+        std::vector<std::jthread> threads;
+        for (size_t i = 0; i < encoded.size(); ++i)
+            threads.emplace_back([&, i] { encoded[i] = platform::HeifCodec::encode(screens[i % 2], 0.92); });
+    }
+    for (size_t i = 0; i < encoded.size(); ++i) {
+        ASSERT_TRUE(encoded[i]);
+        EXPECT_EQ(encoded[i], platform::HeifCodec::encode(screens[i % 2], 0.92)) << i;
+    }
 }
 
 // The resident app encodes every capture it keeps, at the recents' near-lossless quality: an encoding
