@@ -1,6 +1,8 @@
 #include "platform/HeifGrid.h"
 
-#include <QHash>
+#include "platform/HeifLayout.h"
+
+#include <QtEndian>
 
 #include <algorithm>
 
@@ -11,115 +13,6 @@ namespace {
 constexpr int targetTileWidth = 512;
 constexpr int targetTileHeight = 384;
 constexpr int tileAlignment = 8; // x265's smallest coding unit: no tile needs a conformance window
-
-// Big-endian fields of a byte range, read with bounds checks: a read past the end throws.
-struct Truncated {};
-class Reader {
-public:
-    Reader(const QByteArray &bytes, qsizetype begin, qsizetype end) : m_bytes(bytes), m_pos(begin), m_end(end) {}
-    quint64 read(int size) {
-        if (size < 0 || size > 8 || m_pos + size > m_end) throw Truncated{};
-        quint64 value = 0;
-        for (int i = 0; i < size; ++i) value = (value << 8) | quint8(m_bytes[m_pos++]);
-        return value;
-    }
-    quint32 u8() { return quint32(read(1)); }
-    quint32 u16() { return quint32(read(2)); }
-    quint32 u32() { return quint32(read(4)); }
-    void skip(qsizetype size) {
-        if (size < 0 || m_pos + size > m_end) throw Truncated{};
-        m_pos += size;
-    }
-    qsizetype pos() const { return m_pos; }
-    qsizetype end() const { return m_end; }
-
-private:
-    const QByteArray &m_bytes;
-    qsizetype m_pos;
-    qsizetype m_end;
-};
-
-struct Box {
-    QByteArray type;
-    qsizetype begin = 0; // of the header
-    qsizetype body = 0;  // of the payload
-    qsizetype end = 0;
-};
-
-// The boxes laid one after another in [begin, end).
-QList<Box> boxesIn(const QByteArray &bytes, qsizetype begin, qsizetype end) {
-    QList<Box> boxes;
-    qsizetype pos = begin;
-    while (pos < end) {
-        Reader r(bytes, pos, end);
-        quint64 size = r.u32();
-        const QByteArray type = bytes.mid(r.pos(), 4);
-        r.skip(4);
-        if (size == 1) size = r.read(8);
-        else if (size == 0) size = quint64(end - pos);
-        const qsizetype headerSize = r.pos() - pos;
-        if (size < quint64(headerSize) || size > quint64(end - pos)) throw Truncated{};
-        boxes.append({type, pos, r.pos(), pos + qsizetype(size)});
-        pos += qsizetype(size);
-    }
-    return boxes;
-}
-
-std::optional<Box> find(const QList<Box> &boxes, const char *type) {
-    for (const Box &box : boxes)
-        if (box.type == type) return box;
-    return std::nullopt;
-}
-
-struct Extent {
-    quint64 offset = 0;
-    quint64 length = 0;
-};
-
-QHash<quint32, QList<Extent>> locations(const QByteArray &bytes, const Box &iloc) {
-    Reader r(bytes, iloc.body, iloc.end);
-    const quint32 version = r.u8();
-    r.skip(3);
-    const quint32 sizes = r.u16();
-    const int offsetSize = int(sizes >> 12), lengthSize = int((sizes >> 8) & 15), baseSize = int((sizes >> 4) & 15);
-    const int indexSize = version >= 1 ? int(sizes & 15) : 0;
-    const quint32 items = version < 2 ? r.u16() : r.u32();
-    QHash<quint32, QList<Extent>> found;
-    for (quint32 i = 0; i < items; ++i) {
-        const quint32 id = version < 2 ? r.u16() : r.u32();
-        const quint32 construction = version >= 1 ? (r.u16() & 15) : 0;
-        r.skip(2); // data reference
-        const quint64 base = r.read(baseSize);
-        const quint32 extents = r.u16();
-        QList<Extent> list;
-        for (quint32 e = 0; e < extents; ++e) {
-            r.read(indexSize);
-            const quint64 offset = r.read(offsetSize);
-            const quint64 length = r.read(lengthSize);
-            list.append({base + offset, length});
-        }
-        if (construction == 0) found.insert(id, list); // only data in the file itself is usable here
-    }
-    return found;
-}
-
-// The property indices (1-based) of item `item`.
-QList<int> associations(const QByteArray &bytes, const Box &ipma, quint32 item) {
-    Reader r(bytes, ipma.body, ipma.end);
-    const quint32 version = r.u8();
-    const quint32 flags = quint32(r.read(3));
-    const quint32 entries = r.u32();
-    for (quint32 i = 0; i < entries; ++i) {
-        const quint32 id = version < 1 ? r.u16() : r.u32();
-        const quint32 count = r.u8();
-        QList<int> indices;
-        for (quint32 a = 0; a < count; ++a) indices.append((flags & 1) ? int(r.u16() & 0x7fff) : int(r.u8() & 0x7f));
-        if (id == item) return indices;
-    }
-    return {};
-}
-
-// --- writing ---
 
 void put8(QByteArray &out, quint32 v) { out.append(char(v & 0xff)); }
 void put16(QByteArray &out, quint32 v) {
@@ -165,50 +58,26 @@ Layout layoutFor(QSize size) {
 }
 
 std::optional<CodedPicture> readSinglePicture(const QByteArray &file) {
-    try {
-        const QList<Box> top = boxesIn(file, 0, file.size());
-        const auto meta = find(top, "meta");
-        if (!meta) return std::nullopt;
-        const QList<Box> inMeta = boxesIn(file, meta->body + 4, meta->end);
-        const auto pitm = find(inMeta, "pitm");
-        const auto iloc = find(inMeta, "iloc");
-        const auto iprp = find(inMeta, "iprp");
-        if (!pitm || !iloc || !iprp) return std::nullopt;
-        Reader primaryField(file, pitm->body, pitm->end);
-        const quint32 version = primaryField.u8();
-        primaryField.skip(3);
-        const quint32 primary = version == 0 ? primaryField.u16() : primaryField.u32();
-
-        const QList<Box> inProperties = boxesIn(file, iprp->body, iprp->end);
-        const auto ipco = find(inProperties, "ipco");
-        const auto ipma = find(inProperties, "ipma");
-        if (!ipco || !ipma) return std::nullopt;
-        const QList<Box> properties = boxesIn(file, ipco->body, ipco->end);
-        CodedPicture picture;
-        for (const int index : associations(file, *ipma, primary)) {
-            if (index < 1 || index > properties.size()) return std::nullopt;
-            const Box &property = properties[index - 1];
-            const QByteArray whole = file.mid(property.begin, property.end - property.begin);
-            if (property.type == "hvcC") picture.configuration = whole;
-            else if (property.type == "pixi") picture.pixelInformation = whole;
-            else if (property.type == "ispe") {
-                Reader r(file, property.body, property.end);
-                r.skip(4);
-                const quint32 width = r.u32(), height = r.u32();
-                picture.size = QSize(int(std::min<quint32>(width, 1u << 30)), int(std::min<quint32>(height, 1u << 30)));
-            }
+    const auto primary = HeifLayout::primaryPicture(file.size(), HeifLayout::bytesReader(file), file.size());
+    if (!primary || primary->type != "hvc1") return std::nullopt;
+    CodedPicture picture;
+    picture.data = primary->data;
+    for (const auto &property : primary->properties) {
+        const QByteArray &type = property.first;
+        const QByteArray &payload = property.second;
+        if (type == "hvcC") {
+            picture.configuration = box(type.constData(), payload);
+        } else if (type == "pixi") {
+            picture.pixelInformation = box(type.constData(), payload);
+        } else if (type == "ispe" && payload.size() >= 12) {
+            const auto side = [&payload](int at) {
+                return int(std::min<quint32>(qFromBigEndian<quint32>(payload.constData() + at), 1u << 30));
+            };
+            picture.size = QSize(side(4), side(8));
         }
-        const QList<Extent> extents = locations(file, *iloc).value(primary);
-        if (picture.configuration.isEmpty() || picture.size.isEmpty() || extents.isEmpty()) return std::nullopt;
-        for (const Extent &extent : extents) {
-            if (extent.offset > quint64(file.size()) || extent.length > quint64(file.size()) - extent.offset)
-                return std::nullopt;
-            picture.data.append(file.constData() + extent.offset, qsizetype(extent.length));
-        }
-        return picture;
-    } catch (const Truncated &) {
-        return std::nullopt;
     }
+    if (picture.configuration.isEmpty() || picture.size.isEmpty() || picture.data.isEmpty()) return std::nullopt;
+    return picture;
 }
 
 QByteArray write(QSize size, const Layout &layout, const QList<CodedPicture> &tiles,

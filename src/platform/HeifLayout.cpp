@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 namespace platform::HeifLayout {
@@ -488,6 +489,48 @@ bool decodeFitsLimits(qint64 fileSize, const ReadAt &read, quint32 item, QString
     } catch (const Failure &failure) {
         if (error) *error = failure.reason;
         return false;
+    }
+}
+
+ReadAt bytesReader(const QByteArray &bytes) {
+    return [&bytes](qint64 offset, qint64 size, char *out) {
+        if (offset < 0 || size < 0 || offset > bytes.size() || size > bytes.size() - offset) return false;
+        std::memcpy(out, bytes.constData() + offset, size_t(size));
+        return true;
+    };
+}
+
+std::optional<PrimaryPicture> primaryPicture(qint64 fileSize, const ReadAt &read, qint64 maxDataBytes,
+                                             QString *error) {
+    try {
+        const Layout layout = readLayout(fileSize, read);
+        const auto item = layout.items.constFind(layout.primary);
+        if (item == layout.items.constEnd()) throw Failure{QStringLiteral("no primary picture")};
+        PrimaryPicture picture{item->type, {}, {}};
+        for (const int index : item->properties) {
+            if (index < 1 || index > layout.properties.size()) throw Failure{QStringLiteral("broken property index")};
+            const Box &property = layout.properties[index - 1];
+            picture.properties.append({property.type, property.payload});
+        }
+        for (const Extent &extent : item->extents) {
+            if (extent.length <= 0 || extent.length > maxDataBytes - picture.data.size())
+                throw Failure{QStringLiteral("picture data of an unusable size")};
+            if (item->construction == 1) {
+                if (extent.offset < 0 || extent.offset > layout.idat.size() - extent.length)
+                    throw Failure{QStringLiteral("broken extent")};
+                picture.data += layout.idat.mid(qsizetype(extent.offset), qsizetype(extent.length));
+            } else if (item->construction == 0) {
+                QByteArray part(qsizetype(extent.length), Qt::Uninitialized);
+                if (!read(extent.offset, extent.length, part.data())) throw Failure{QStringLiteral("truncated picture data")};
+                picture.data += part;
+            } else {
+                throw Failure{QStringLiteral("data in an unsupported place")};
+            }
+        }
+        return picture;
+    } catch (const Failure &failure) {
+        if (error) *error = failure.reason;
+        return std::nullopt;
     }
 }
 

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
 #include <functional>
+#include <optional>
+#include <utility>
 
 namespace platform {
 
@@ -23,6 +27,20 @@ using ReadAt = std::function<bool(qint64 offset, qint64 size, char *out)>;
 // the tiles of a grid together. Anything it cannot account for (other codings, missing parameter sets,
 // deep or broken references) fails too, with a short reason in `error`.
 bool decodeFitsLimits(qint64 fileSize, const ReadAt &read, quint32 item, QString *error = nullptr);
+
+// Reads from `bytes`, which must outlive the reader.
+ReadAt bytesReader(const QByteArray &bytes);
+
+// The primary picture as the file's boxes describe it: its item type, the properties the file
+// associates with it (type and payload, in the file's order) and its coded data, read whole when it
+// is at most `maxDataBytes`. None, with a short reason in `error`, when the boxes cannot be read.
+struct PrimaryPicture {
+    QByteArray type;
+    QList<std::pair<QByteArray, QByteArray>> properties;
+    QByteArray data;
+};
+std::optional<PrimaryPicture> primaryPicture(qint64 fileSize, const ReadAt &read, qint64 maxDataBytes,
+                                             QString *error = nullptr);
 
 } // namespace HeifLayout
 } // namespace platform

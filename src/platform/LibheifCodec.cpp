@@ -157,13 +157,7 @@ struct Source {
 
 // Bytes at an offset, without moving the position libheif's reader relies on.
 HeifLayout::ReadAt readerOf(const Source &source) {
-    if (source.bytes) {
-        return [bytes = source.bytes](qint64 offset, qint64 size, char *out) {
-            if (offset < 0 || size < 0 || offset > bytes->size() || size > bytes->size() - offset) return false;
-            std::memcpy(out, bytes->constData() + offset, size_t(size));
-            return true;
-        };
-    }
+    if (source.bytes) return HeifLayout::bytesReader(*source.bytes);
     return [fd = source.file->handle()](qint64 offset, qint64 size, char *out) {
         while (size > 0) {
             const ssize_t n = ::pread(fd, out, size_t(size), off_t(offset));
@@ -355,27 +349,6 @@ void releaseX265Tables() {
     if (cleanup) cleanup();
 }
 
-// A libheif picture holding a copy of `image` as 8-bit RGBA.
-std::optional<Image> heifPicture(const QImage &image, QString *error) {
-    const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
-    if (rgba.isNull()) return fail(error, QStringLiteral("out of memory"));
-    const int width = rgba.width();
-    const int height = rgba.height();
-    heif_image *created = nullptr;
-    if (failed(heif_image_create(width, height, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, &created), error,
-               "create image"))
-        return std::nullopt;
-    Image picture(created);
-    if (failed(heif_image_add_plane(picture.get(), heif_channel_interleaved, width, height, 8), error, "add plane"))
-        return std::nullopt;
-    int stride = 0;
-    uint8_t *plane = heif_image_get_plane(picture.get(), heif_channel_interleaved, &stride);
-    if (!plane || stride < width * 4) return fail(error, QStringLiteral("no pixel plane"));
-    for (int y = 0; y < height; ++y)
-        std::memcpy(plane + qsizetype(y) * stride, rgba.constScanLine(y), size_t(width) * 4);
-    return picture;
-}
-
 std::optional<Encoder> hevcEncoder(heif_context *context, double quality, QSize size, QString *error) {
     heif_encoder *found = nullptr;
     if (failed(heif_context_get_encoder_for_format(context, heif_compression_HEVC, &found), error, "HEVC encoder"))
@@ -475,6 +448,13 @@ std::optional<Image> heifTile(const QImage &rgba, QPoint origin, QSize size, QSt
     return picture;
 }
 
+// A libheif picture holding a copy of `image` as 8-bit RGBA.
+std::optional<Image> heifPicture(const QImage &image, QString *error) {
+    const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
+    if (rgba.isNull()) return fail(error, QStringLiteral("out of memory"));
+    return heifTile(rgba, QPoint(0, 0), rgba.size(), error);
+}
+
 // What a coding of `picture` at `quality` is remembered by: everything that decides its bytes.
 QByteArray codingKey(const Image &picture, int percent) {
     QCryptographicHash hash(QCryptographicHash::Blake2b_256);
@@ -545,9 +525,9 @@ std::optional<QByteArray> encodeTiled(const QImage &image, double quality, const
     std::optional<HeifGrid::CodedPicture> thumbnail;
     if (std::max(image.width(), image.height()) > embeddedThumbnailSide) {
         // Scaled smoothly: libheif's own thumbnails pick pixels, which ruins text.
-        const QImage small = rgba.scaled(embeddedThumbnailSide, embeddedThumbnailSide, Qt::KeepAspectRatio,
-                                         Qt::SmoothTransformation);
-        const auto picture = heifTile(small, QPoint(0, 0), small.size(), error);
+        const auto picture = heifPicture(rgba.scaled(embeddedThumbnailSide, embeddedThumbnailSide,
+                                                     Qt::KeepAspectRatio, Qt::SmoothTransformation),
+                                         error);
         if (!picture || !(thumbnail = coded(*picture, quality, codings, error))) return std::nullopt;
     }
     codingMemory().keep(std::move(codings));
