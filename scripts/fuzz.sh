@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang (with the libraries they read through, under ASan + UBSan with
 # libFuzzer's coverage) and runs each for FUZZ_SECONDS (default 30) on a copy of its seeds in
-# tests/fuzz/<target>/ and the large ones tests/fuzz/big_seeds.py makes, FUZZ_JOBS targets at a time
-# (default 4), each with the largest input and the memory fuzz/CMakeLists.txt declares for it.
+# tests/fuzz/<seeds>/ (its own folder, or one it shares with a target reading the same files) and the
+# large ones tests/fuzz/big_seeds.py makes, FUZZ_JOBS targets at a time (default 4), each with the
+# largest input and the memory fuzz/CMakeLists.txt declares for it.
 # FUZZ_BUILD_ALL=1 builds the whole project with clang first (the program and its tests too), which
 # CI leaves out to stay short. Every seed is run first, so the inputs that once went wrong are checked
 # on every run. Prints the number of inputs each target ran; fails when any target finds something
@@ -31,10 +32,10 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN
 export QT_QPA_PLATFORM=offscreen
 # One target on a copy of its seeds; its verdict line on stdout, its log beside the build.
 run_target() {
-  local target="$1" max_len="$2" rss_mb="$3" corpus log runs
+  local target="$1" max_len="$2" rss_mb="$3" seeds="${4:-$1}" corpus log runs
   corpus="$(mktemp -d)"
-  cp -r "tests/fuzz/$target/." "$corpus/"
-  python3 tests/fuzz/big_seeds.py "$target" "$corpus"
+  cp -r "tests/fuzz/$seeds/." "$corpus/"
+  python3 tests/fuzz/big_seeds.py "$seeds" "$corpus"
   log="$build_dir/fuzz-$target.log"
   # A single allocation above 300 MB is a finding: no reader may need more for what a screenshot is.
   # So is a process above its declared memory: an input of max_len that costs hundreds of megabytes.
@@ -57,13 +58,13 @@ run_target() {
 
 status=0
 running=0
-while read -r target max_len rss_mb; do
+while read -r target max_len rss_mb seeds; do
   [ -n "$target" ] || continue
   if [ "$running" -ge "${FUZZ_JOBS:-4}" ]; then
     wait -n || status=1
     running=$((running - 1))
   fi
-  run_target "$target" "$max_len" "$rss_mb" &
+  run_target "$target" "$max_len" "$rss_mb" "$seeds" &
   running=$((running + 1))
 done <"$build_dir/fuzz/targets.txt"
 while [ "$running" -gt 0 ]; do

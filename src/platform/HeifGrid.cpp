@@ -44,6 +44,24 @@ QByteArray imageSize(QSize size) {
     return fullBox("ispe", 0, 0, payload);
 }
 
+// A grid's description: rows and columns of tiles shown as a canvas of `size`.
+QByteArray gridDescription(QSize size, int rows, int columns) {
+    const bool wide = size.width() > 0xffff || size.height() > 0xffff;
+    QByteArray description;
+    put8(description, 0);            // version
+    put8(description, wide ? 1 : 0); // flags: 32-bit sides
+    put8(description, quint32(rows - 1));
+    put8(description, quint32(columns - 1));
+    if (wide) {
+        put32(description, quint32(size.width()));
+        put32(description, quint32(size.height()));
+    } else {
+        put16(description, quint32(size.width()));
+        put16(description, quint32(size.height()));
+    }
+    return description;
+}
+
 } // namespace
 
 Layout layoutFor(QSize size) {
@@ -74,6 +92,9 @@ std::optional<CodedPicture> readSinglePicture(const QByteArray &file) {
                 return int(std::min<quint32>(qFromBigEndian<quint32>(payload.constData() + at), 1u << 30));
             };
             picture.size = QSize(side(4), side(8));
+        } else {
+            // A colour profile, a rotation, a crop: the copy would show the picture otherwise.
+            return std::nullopt;
         }
     }
     if (picture.configuration.isEmpty() || picture.size.isEmpty() || picture.data.isEmpty()) return std::nullopt;
@@ -81,26 +102,7 @@ std::optional<CodedPicture> readSinglePicture(const QByteArray &file) {
 }
 
 QByteArray write(QSize size, const Layout &layout, const QList<CodedPicture> &tiles,
-                 const std::optional<CodedPicture> &thumbnail) {
-    // Items: the grid first (the primary picture), the tiles in reading order, the thumbnail last.
-    const quint32 gridId = 1;
-    const quint32 firstTileId = 2;
-    const quint32 thumbnailId = firstTileId + quint32(tiles.size());
-    const bool wide = size.width() > 0xffff || size.height() > 0xffff;
-
-    QByteArray gridDescription;
-    put8(gridDescription, 0);           // version
-    put8(gridDescription, wide ? 1 : 0); // flags: 32-bit sides
-    put8(gridDescription, quint32(layout.rows - 1));
-    put8(gridDescription, quint32(layout.columns - 1));
-    if (wide) {
-        put32(gridDescription, quint32(size.width()));
-        put32(gridDescription, quint32(size.height()));
-    } else {
-        put16(gridDescription, quint32(size.width()));
-        put16(gridDescription, quint32(size.height()));
-    }
-
+                 const std::optional<Thumbnail> &thumbnail) {
     // Properties, each written once however many items share it.
     QList<QByteArray> properties;
     const auto property = [&](const QByteArray &bytes) {
@@ -109,29 +111,57 @@ QByteArray write(QSize size, const Layout &layout, const QList<CodedPicture> &ti
         properties.append(bytes);
         return int(properties.size());
     };
-    struct Association {
-        quint32 item;
+    struct Item {
+        quint32 id = 0;
+        const char *type = "hvc1";
+        bool hidden = false;
+        QByteArray data;
         QList<std::pair<int, bool>> properties; // index, essential
+        QList<quint32> tiles;                   // 'dimg'
     };
-    QList<Association> associated;
-    associated.append({gridId, {{property(imageSize(size)), false}}});
-    const auto codedItem = [&](quint32 id, const CodedPicture &picture) {
-        Association a{id, {{property(picture.configuration), true}, {property(imageSize(picture.size)), false}}};
-        if (!picture.pixelInformation.isEmpty()) a.properties.append({property(picture.pixelInformation), false});
-        associated.append(a);
+    QList<Item> items;
+    const auto addGrid = [&](QSize canvas, int rows, int columns, bool hidden) {
+        Item grid{quint32(items.size() + 1), "grid", hidden, gridDescription(canvas, rows, columns),
+                  {{property(imageSize(canvas)), false}}, {}};
+        items.append(grid);
+        return &items.last();
     };
-    for (qsizetype i = 0; i < tiles.size(); ++i) codedItem(firstTileId + quint32(i), tiles[i]);
-    if (thumbnail) codedItem(thumbnailId, *thumbnail);
-    const bool wideIndices = properties.size() > 127;
+    const auto addCoded = [&](const CodedPicture &picture, bool hidden) {
+        Item coded{quint32(items.size() + 1), "hvc1", hidden, picture.data,
+                   {{property(picture.configuration), true}, {property(imageSize(picture.size)), false}}, {}};
+        if (!picture.pixelInformation.isEmpty()) coded.properties.append({property(picture.pixelInformation), false});
+        items.append(coded);
+        return coded.id;
+    };
 
+    // Items: the grid first (the primary picture), the tiles in reading order, then the thumbnail (and
+    // the grid that crops it, when it has one).
+    addGrid(size, layout.rows, layout.columns, false);
+    QList<quint32> tileIds;
+    for (const CodedPicture &tile : tiles) tileIds.append(addCoded(tile, true));
+    items.first().tiles = tileIds;
+    quint32 thumbnailId = 0;
+    if (thumbnail) {
+        const bool cropped = thumbnail->coded.size != thumbnail->size;
+        const quint32 coded = addCoded(thumbnail->coded, cropped);
+        thumbnailId = coded;
+        if (cropped) {
+            Item *crop = addGrid(thumbnail->size, 1, 1, false);
+            crop->tiles = {coded};
+            thumbnailId = crop->id;
+        }
+    }
+    const quint32 gridId = items.first().id;
+
+    const bool wideIndices = properties.size() > 127;
     QByteArray ipco;
     for (const QByteArray &bytes : properties) ipco += bytes;
     QByteArray ipma;
-    put32(ipma, quint32(associated.size()));
-    for (const Association &a : associated) {
-        put16(ipma, a.item);
-        put8(ipma, quint32(a.properties.size()));
-        for (const auto &[index, essential] : a.properties) {
+    put32(ipma, quint32(items.size()));
+    for (const Item &item : items) {
+        put16(ipma, item.id);
+        put8(ipma, quint32(item.properties.size()));
+        for (const auto &[index, essential] : item.properties) {
             if (wideIndices) put16(ipma, quint32(index) | (essential ? 0x8000u : 0u));
             else put8(ipma, quint32(index) | (essential ? 0x80u : 0u));
         }
@@ -147,25 +177,25 @@ QByteArray write(QSize size, const Layout &layout, const QList<CodedPicture> &ti
     put16(pitm, gridId);
 
     QByteArray iinf;
-    const auto entry = [](quint32 id, const char *type, bool hidden) {
+    put16(iinf, quint32(items.size()));
+    for (const Item &item : items) {
         QByteArray payload;
-        put16(payload, id);
+        put16(payload, item.id);
         put16(payload, 0); // no protection
-        putType(payload, type);
+        putType(payload, item.type);
         payload.append('\0'); // no name
-        return fullBox("infe", 2, hidden ? 1 : 0, payload);
-    };
-    const quint32 items = quint32(1 + tiles.size() + (thumbnail ? 1 : 0));
-    put16(iinf, items);
-    iinf += entry(gridId, "grid", false);
-    for (qsizetype i = 0; i < tiles.size(); ++i) iinf += entry(firstTileId + quint32(i), "hvc1", true);
-    if (thumbnail) iinf += entry(thumbnailId, "hvc1", false);
+        iinf += fullBox("infe", 2, item.hidden ? 1 : 0, payload);
+    }
 
-    QByteArray dimg;
-    put16(dimg, gridId);
-    put16(dimg, quint32(tiles.size()));
-    for (qsizetype i = 0; i < tiles.size(); ++i) put16(dimg, firstTileId + quint32(i));
-    QByteArray iref = box("dimg", dimg);
+    QByteArray iref;
+    for (const Item &item : items) {
+        if (item.tiles.isEmpty()) continue;
+        QByteArray dimg;
+        put16(dimg, item.id);
+        put16(dimg, quint32(item.tiles.size()));
+        for (quint32 tile : item.tiles) put16(dimg, tile);
+        iref += box("dimg", dimg);
+    }
     if (thumbnail) {
         QByteArray thmb;
         put16(thmb, thumbnailId);
@@ -174,22 +204,19 @@ QByteArray write(QSize size, const Layout &layout, const QList<CodedPicture> &ti
         iref += box("thmb", thmb);
     }
 
-    // The item data follow one another in 'mdat': the grid's description, the tiles, the thumbnail.
-    QList<QByteArray> data{gridDescription};
-    for (const CodedPicture &tile : tiles) data.append(tile.data);
-    if (thumbnail) data.append(thumbnail->data);
+    // The item data follow one another in 'mdat', in the order of the items.
     const auto meta = [&](quint32 dataStart) {
         QByteArray iloc;
         put16(iloc, 0x4400); // 32-bit offsets and lengths, no base offset
-        put16(iloc, items);
+        put16(iloc, quint32(items.size()));
         quint32 offset = dataStart;
-        for (quint32 i = 0; i < items; ++i) {
-            put16(iloc, gridId + i);
+        for (const Item &item : items) {
+            put16(iloc, item.id);
             put16(iloc, 0); // this file
             put16(iloc, 1); // one extent
             put32(iloc, offset);
-            put32(iloc, quint32(data[i].size()));
-            offset += quint32(data[i].size());
+            put32(iloc, quint32(item.data.size()));
+            offset += quint32(item.data.size());
         }
         return fullBox("meta", 0, 0,
                        fullBox("hdlr", 0, 0, hdlr) + fullBox("pitm", 0, 0, pitm) + fullBox("iloc", 0, 0, iloc) +
@@ -206,13 +233,13 @@ QByteArray write(QSize size, const Layout &layout, const QList<CodedPicture> &ti
     const qsizetype metaSize = meta(0).size();
     QByteArray out = fileType + meta(quint32(fileType.size() + metaSize + 8));
     qsizetype dataSize = 0;
-    for (const QByteArray &bytes : data) dataSize += bytes.size();
+    for (const Item &item : items) dataSize += item.data.size();
     QByteArray mdatHeader;
     put32(mdatHeader, quint32(8 + dataSize));
     putType(mdatHeader, "mdat");
     out.reserve(out.size() + 8 + dataSize);
     out += mdatHeader;
-    for (const QByteArray &bytes : data) out += bytes;
+    for (const Item &item : items) out += item.data;
     return out;
 }
 

@@ -31,13 +31,22 @@ struct Layout {
 Layout layoutFor(QSize size);
 
 // The primary picture of a HEIF file holding one HEVC-coded picture (what libheif writes for a single
-// image), or none when the file is anything else.
+// image of even sides), or none when the file is anything else, or when the picture carries a
+// property a copy would not keep (a colour profile, a rotation, a crop).
 std::optional<CodedPicture> readSinglePicture(const QByteArray &file);
+
+// A picture's thumbnail, shown at `size`. HEVC's 4:2:0 pictures have even sides: a thumbnail with an odd
+// side is coded a row or column larger and shown through a grid of that one tile cropped to `size`, as
+// libheif writes such pictures itself.
+struct Thumbnail {
+    CodedPicture coded;
+    QSize size;
+};
 
 // A HEIF file whose primary picture is the grid of `tiles` (row by row, each `layout.tile` large),
 // shown at `size`, with `thumbnail` attached to it when there is one.
 QByteArray write(QSize size, const Layout &layout, const QList<CodedPicture> &tiles,
-                 const std::optional<CodedPicture> &thumbnail);
+                 const std::optional<Thumbnail> &thumbnail);
 
 } // namespace HeifGrid
 } // namespace platform

@@ -24,6 +24,8 @@ constexpr int kMaxDepth = 4;
 // A still picture has a handful of NAL units per tile.
 constexpr int kMaxNalUnits = 4096;
 constexpr qint64 kMaxDescriptionBytes = 4096; // grid and overlay descriptions, parameter sets
+// An overlay's canvas may be at most this many times the area of its layers together.
+constexpr qint64 kMaxOverlaySpread = 4;
 
 struct Failure {
     QString reason;
@@ -80,6 +82,14 @@ QList<Box> childBoxes(Fields &fields) {
     return boxes;
 }
 
+// An extent as the location box gives it, before it is checked.
+struct DeclaredExtent {
+    quint64 base = 0;
+    quint64 offset = 0;
+    quint64 length = 0; // 0: to the end of the file or of 'idat'
+};
+
+// An extent found inside the file (construction 0) or inside 'idat' (1), its length resolved.
 struct Extent {
     qint64 offset = 0;
     qint64 length = 0;
@@ -87,8 +97,9 @@ struct Extent {
 
 struct Item {
     QByteArray type;
-    int construction = 0; // 0: file offsets, 1: inside 'idat'
-    QList<Extent> extents;
+    int construction = 0; // 0: file offsets, 1: inside 'idat'; others are never read
+    QList<DeclaredExtent> declared;
+    QList<Extent> extents; // the declared ones, checked once the whole layout is known
     QList<quint32> tiles;  // 'dimg' references, in order
     QList<int> properties; // indices into 'ipco', 1-based
 };
@@ -130,18 +141,35 @@ void readLocations(Layout &layout, Fields fields) {
         int construction = 0;
         if (version == 1 || version == 2) construction = int(fields.u16() & 15);
         if (fields.u16() != 0) throw Failure{QStringLiteral("data in another file")};
-        const qint64 base = qint64(fields.read(baseOffsetSize));
+        const quint64 base = fields.read(baseOffsetSize);
         const quint32 extentCount = fields.u16();
-        QList<Extent> extents;
+        QList<DeclaredExtent> extents;
         for (quint32 e = 0; e < extentCount; ++e) {
             fields.read(indexSize);
             const quint64 offset = fields.read(offsetSize), length = fields.read(lengthSize);
-            if (offset > quint64(1) << 50 || length > quint64(1) << 50) throw Failure{QStringLiteral("broken extent")};
-            extents.append({base + qint64(offset), qint64(length)});
+            extents.append({base, offset, length});
         }
         Item &item = layout.items[id];
         item.construction = construction;
-        item.extents = extents;
+        item.declared = extents;
+    }
+}
+
+// Every extent of every item checked against what it points into, once, before anything reads one:
+// the base and offset add up without wrapping, and the extent lies wholly inside the file or 'idat'.
+// A file with any extent outside them is refused whole.
+void checkExtents(Layout &layout, qint64 fileSize) {
+    for (Item &item : layout.items) {
+        if (item.construction != 0 && item.construction != 1) continue;
+        const quint64 whole = quint64(item.construction == 1 ? layout.idat.size() : fileSize);
+        for (const DeclaredExtent &extent : std::as_const(item.declared)) {
+            if (extent.base > whole || extent.offset > whole - extent.base)
+                throw Failure{QStringLiteral("item data outside the file")};
+            const quint64 start = extent.base + extent.offset;
+            if (extent.length > whole - start) throw Failure{QStringLiteral("item data outside the file")};
+            const quint64 length = extent.length == 0 ? whole - start : extent.length;
+            item.extents.append({qint64(start), qint64(length)});
+        }
     }
 }
 
@@ -233,6 +261,7 @@ Layout readLayout(qint64 fileSize, const ReadAt &read) {
             layout.idat = box.payload;
         }
     }
+    checkExtents(layout, fileSize);
     return layout;
 }
 
@@ -319,24 +348,32 @@ private:
                 QStringLiteral("%1 of %2×%3 pixels").arg(QLatin1String(what)).arg(size.width()).arg(size.height())};
     }
 
-    // The largest picture decoding `id` makes, after checking what it is made of.
-    QSize picture(quint32 id, int depth) {
+    // What a picture is, for what decoding it costs: the size it is shown at (its declared extent, or
+    // a derived picture's canvas), by which a grid places its tiles, and the largest buffer decoding
+    // it makes (a coded picture decodes at the larger of its declared extent and its parameter sets).
+    struct Sizes {
+        QSize shown;
+        QSize decoded;
+    };
+
+    // The sizes of `id`, after checking what it is made of.
+    Sizes picture(quint32 id, int depth) {
         if (depth > kMaxDepth) throw Failure{QStringLiteral("pictures nested too deeply")};
         if (const auto known = m_checked.constFind(id); known != m_checked.cend()) return *known;
         const Item &it = item(id);
-        QSize size;
-        if (it.type == "hvc1") size = coded(it);
-        else if (it.type == "grid") size = grid(it, depth);
-        else if (it.type == "iovl") size = overlay(it, depth);
-        else if (it.type == "iden" && it.tiles.size() == 1) size = picture(it.tiles.first(), depth + 1);
+        Sizes sizes;
+        if (it.type == "hvc1") sizes = coded(it);
+        else if (it.type == "grid") sizes = grid(it, depth);
+        else if (it.type == "iovl") sizes = overlay(it, depth);
+        else if (it.type == "iden" && it.tiles.size() == 1) sizes = picture(it.tiles.first(), depth + 1);
         else throw Failure{QStringLiteral("unsupported picture coding %1").arg(QString::fromLatin1(it.type))};
         for (quint32 auxiliary : m_layout.auxiliaries.value(id)) picture(auxiliary, depth + 1);
-        m_checked.insert(id, size);
-        return size;
+        m_checked.insert(id, sizes);
+        return sizes;
     }
 
-    QSize coded(const Item &it) {
-        QSize size;
+    Sizes coded(const Item &it) {
+        QSize declared, size;
         bool parameterSets = false;
         auto widen = [&size](QSize found) { size = size.expandedTo(found); };
         int lengthSize = 0;
@@ -347,7 +384,8 @@ private:
             if (property.type == "ispe") {
                 fields.read(4);
                 const quint32 w = fields.u32(), h = fields.u32();
-                widen(QSize(int(std::min<quint32>(w, maxImageSide + 1)), int(std::min<quint32>(h, maxImageSide + 1))));
+                declared = clampedSize(w, h);
+                widen(declared);
             } else if (property.type == "hvcC") {
                 fields.take(21);
                 lengthSize = int(fields.u8() & 3) + 1;
@@ -371,10 +409,13 @@ private:
         });
         if (!parameterSets) throw Failure{QStringLiteral("no parameter sets")};
         within(size, "a coded picture");
-        return size;
+        return {declared.isEmpty() ? size : declared, size};
     }
 
-    QSize grid(const Item &it, int depth) {
+    // A grid's tiles are all of one size and cover its canvas: as many columns and rows as it takes,
+    // the last reaching less than a tile past the edge. A canvas larger than its tiles would be
+    // allocated whole and decoded from a few of them, a file of kilobytes costing hundreds of megabytes.
+    Sizes grid(const Item &it, int depth) {
         Fields fields(data(it, 12));
         fields.u8(); // version
         const int fieldSize = (fields.u8() & 1) ? 4 : 2;
@@ -385,16 +426,32 @@ private:
         within(canvas, "a grid");
         if (it.tiles.size() != rows * columns) throw Failure{QStringLiteral("grid tiles missing")};
         qint64 tilePixels = 0;
+        QSize tileSize;
         for (quint32 tile : it.tiles) {
-            const QSize size = picture(tile, depth + 1);
-            tilePixels += qint64(size.width()) * size.height();
+            const Sizes sizes = picture(tile, depth + 1);
+            if (tileSize.isEmpty()) tileSize = sizes.shown;
+            else if (sizes.shown != tileSize) throw Failure{QStringLiteral("grid tiles of different sizes")};
+            tilePixels += qint64(sizes.decoded.width()) * sizes.decoded.height();
             // Tiles are decoded one by one; together they cost time as much as memory.
             if (tilePixels > 2 * maxImagePixels) throw Failure{QStringLiteral("grid tiles too large")};
         }
-        return canvas;
+        const auto covers = [](int count, int tile, int side) {
+            return qint64(count) * tile >= side && qint64(count - 1) * tile < side;
+        };
+        if (!covers(columns, tileSize.width(), canvas.width()) || !covers(rows, tileSize.height(), canvas.height()))
+            throw Failure{QStringLiteral("a grid of %1×%2 tiles of %3×%4 pixels for %5×%6")
+                              .arg(columns)
+                              .arg(rows)
+                              .arg(tileSize.width())
+                              .arg(tileSize.height())
+                              .arg(canvas.width())
+                              .arg(canvas.height())};
+        return {canvas, canvas};
     }
 
-    QSize overlay(const Item &it, int depth) {
+    // An overlay places its layers on a canvas filled with one colour; its layers cover a good part of
+    // it, or a few small ones would have a canvas of hundreds of megapixels allocated.
+    Sizes overlay(const Item &it, int depth) {
         Fields fields(data(it, 32));
         fields.u8(); // version
         const int fieldSize = (fields.u8() & 1) ? 4 : 2;
@@ -403,23 +460,32 @@ private:
         const QSize canvas = clampedSize(width, fields.read(fieldSize));
         within(canvas, "an overlay");
         if (it.tiles.isEmpty()) throw Failure{QStringLiteral("empty overlay")};
-        for (quint32 layer : it.tiles) picture(layer, depth + 1);
-        return canvas;
+        qint64 layerPixels = 0;
+        for (quint32 layer : it.tiles) {
+            const QSize shown = picture(layer, depth + 1).shown;
+            layerPixels += qint64(shown.width()) * shown.height();
+        }
+        if (layerPixels * kMaxOverlaySpread < qint64(canvas.width()) * canvas.height())
+            throw Failure{QStringLiteral("an overlay of %1×%2 pixels over small layers")
+                              .arg(canvas.width())
+                              .arg(canvas.height())};
+        return {canvas, canvas};
     }
 
     static QSize clampedSize(quint64 w, quint64 h) {
         return QSize(int(std::min<quint64>(w, maxImageSide + 1)), int(std::min<quint64>(h, maxImageSide + 1)));
     }
 
-    // Reads `size` bytes at `pos` of an item's data, its extents laid end to end.
+    // Reads `size` bytes at `pos` of an item's data, its extents (checked when the layout was read)
+    // laid end to end.
     bool readData(const Item &it, qint64 pos, qint64 size, char *out) const {
+        usable(it);
         for (const Extent &extent : it.extents) {
-            const qint64 length = extentLength(it, extent);
-            if (pos >= length) {
-                pos -= length;
+            if (pos >= extent.length) {
+                pos -= extent.length;
                 continue;
             }
-            const qint64 part = std::min(size, length - pos);
+            const qint64 part = std::min(size, extent.length - pos);
             if (it.construction == 1) std::copy_n(m_layout.idat.constData() + extent.offset + pos, part, out);
             else if (!m_read(extent.offset + pos, part, out)) return false;
             out += part;
@@ -430,18 +496,14 @@ private:
         return size == 0;
     }
 
-    // An extent's length; 0 stands for the rest of the file or of 'idat'. Extents outside them fail.
-    qint64 extentLength(const Item &it, const Extent &extent) const {
-        const qint64 whole = it.construction == 1 ? m_layout.idat.size() : m_fileSize;
+    static void usable(const Item &it) {
         if (it.construction != 0 && it.construction != 1) throw Failure{QStringLiteral("unsupported item data")};
-        if (extent.offset > whole || extent.length > whole - extent.offset)
-            throw Failure{QStringLiteral("item data outside the file")};
-        return extent.length == 0 ? whole - extent.offset : extent.length;
     }
 
-    qint64 dataSize(const Item &it) const {
+    static qint64 dataSize(const Item &it) {
+        usable(it);
         qint64 total = 0;
-        for (const Extent &extent : it.extents) total += extentLength(it, extent);
+        for (const Extent &extent : it.extents) total += extent.length;
         return total;
     }
 
@@ -477,7 +539,7 @@ private:
     qint64 m_fileSize;
     ReadAt m_read;
     Layout m_layout;
-    QHash<quint32, QSize> m_checked; // pictures already found within the limits
+    QHash<quint32, Sizes> m_checked; // pictures already found within the limits
 };
 
 } // namespace
@@ -512,19 +574,17 @@ std::optional<PrimaryPicture> primaryPicture(qint64 fileSize, const ReadAt &read
             const Box &property = layout.properties[index - 1];
             picture.properties.append({property.type, property.payload});
         }
+        if (item->construction != 0 && item->construction != 1)
+            throw Failure{QStringLiteral("data in an unsupported place")};
         for (const Extent &extent : item->extents) {
-            if (extent.length <= 0 || extent.length > maxDataBytes - picture.data.size())
+            if (extent.length > maxDataBytes - picture.data.size())
                 throw Failure{QStringLiteral("picture data of an unusable size")};
             if (item->construction == 1) {
-                if (extent.offset < 0 || extent.offset > layout.idat.size() - extent.length)
-                    throw Failure{QStringLiteral("broken extent")};
                 picture.data += layout.idat.mid(qsizetype(extent.offset), qsizetype(extent.length));
-            } else if (item->construction == 0) {
+            } else {
                 QByteArray part(qsizetype(extent.length), Qt::Uninitialized);
                 if (!read(extent.offset, extent.length, part.data())) throw Failure{QStringLiteral("truncated picture data")};
                 picture.data += part;
-            } else {
-                throw Failure{QStringLiteral("data in an unsupported place")};
             }
         }
         return picture;

@@ -504,12 +504,29 @@ std::optional<HeifGrid::CodedPicture> coded(const Image &picture, double quality
 }
 
 // An opaque picture as a grid of tiles, each coded on its own (or taken from an earlier coding of the
-// same pixels), with its thumbnail.
+// same pixels), with its thumbnail. The thumbnail is coded first: a coding this copy cannot take over
+// (none comes out, or one carrying a property it would lose) leaves the picture to be coded whole
+// before any tile was coded for nothing.
 std::optional<QByteArray> encodeTiled(const QImage &image, double quality, const HeifGrid::Layout &layout,
                                       QString *error) {
     const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
     if (rgba.isNull()) return fail(error, QStringLiteral("out of memory"));
     CodingMemory::Codings codings;
+    std::optional<HeifGrid::Thumbnail> thumbnail;
+    if (std::max(image.width(), image.height()) > embeddedThumbnailSide) {
+        // Scaled smoothly: libheif's own thumbnails pick pixels, which ruins text. An odd side is coded
+        // one pixel longer, its last row or column repeated, and cropped again when it is shown.
+        const QImage scaled = rgba.scaled(embeddedThumbnailSide, embeddedThumbnailSide, Qt::KeepAspectRatio,
+                                          Qt::SmoothTransformation)
+                                  .convertToFormat(QImage::Format_RGBA8888);
+        if (scaled.isNull()) return fail(error, QStringLiteral("out of memory"));
+        const QSize even((scaled.width() + 1) / 2 * 2, (scaled.height() + 1) / 2 * 2);
+        const auto picture = heifTile(scaled, QPoint(0, 0), even, error);
+        if (!picture) return std::nullopt;
+        auto coding = coded(*picture, quality, codings, error);
+        if (!coding) return std::nullopt;
+        thumbnail = HeifGrid::Thumbnail{std::move(*coding), scaled.size()};
+    }
     QList<HeifGrid::CodedPicture> tiles;
     tiles.reserve(layout.rows * layout.columns);
     for (int row = 0; row < layout.rows; ++row) {
@@ -521,14 +538,6 @@ std::optional<QByteArray> encodeTiled(const QImage &image, double quality, const
             if (!piece) return std::nullopt;
             tiles.append(std::move(*piece));
         }
-    }
-    std::optional<HeifGrid::CodedPicture> thumbnail;
-    if (std::max(image.width(), image.height()) > embeddedThumbnailSide) {
-        // Scaled smoothly: libheif's own thumbnails pick pixels, which ruins text.
-        const auto picture = heifPicture(rgba.scaled(embeddedThumbnailSide, embeddedThumbnailSide,
-                                                     Qt::KeepAspectRatio, Qt::SmoothTransformation),
-                                         error);
-        if (!picture || !(thumbnail = coded(*picture, quality, codings, error))) return std::nullopt;
     }
     codingMemory().keep(std::move(codings));
     return HeifGrid::write(image.size(), layout, tiles, thumbnail);

@@ -824,6 +824,32 @@ class RoadTest(DesktopTest):
         self.assertEqual(found[unread], {"text": "", "width": 1, "height": 1, "bytes": len(tiny_png())})
         self.assertEqual(found[known], record)
 
+    def test_a_hostile_file_in_the_recents_is_read_as_unreadable(self):
+        # Its location box wraps below the start of the file: it once ended every start a few seconds in.
+        hostile = "Pelicarta 2020-01-01 00.00.03.heic"
+        fixture = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fuzz", "heif",
+                               "negative-base-offset.heic")
+
+        def fill(app):
+            os.makedirs(app.recents, mode=0o700)
+            shutil.copyfile(fixture, f"{app.recents}/{hostile}")
+        app = self.start({"afterCapture": "copy"}, fill)
+        index_path = f"{app.documents}/Indice-do-historico.json"
+
+        def record():
+            try:
+                with open(index_path) as f:
+                    return json.load(f).get(hostile)
+            except (OSError, ValueError):
+                return None
+        found = wait_for(record, 60, 0.2)
+        self.assertEqual(found, {"text": "", "width": 0, "height": 0, "bytes": 0}, app.output())
+        self.capture_and_wait_for_png(app)
+        self.assertTrue(wait_for(lambda: len(app.capture_files()) == 2, 30), app.capture_files())
+        self.assertEqual(app.launch("--quit"), 0)
+        self.assertEqual(app.process.wait(guard(20)), 0, app.output())
+        self.assertTrue(os.path.exists(f"{app.recents}/{hostile}"))
+
     def test_a_first_launch_with_a_capture_starts_and_captures(self):
         self.desktop.set_clipboard_text("before")
         app = self.start({"afterCapture": "copy"}, arguments=("--capture", "fullscreen"))

@@ -284,28 +284,41 @@ TEST(HeifCodecTest, RefusesWhatCannotBeEncoded) {
 }
 
 // An opaque screen is kept as tiles coded apart: decoded, it is the picture, edges and seams included,
-// at every screen size, and its thumbnail is still embedded.
+// at every screen and area size, with its thumbnail embedded at the picture's proportions (an odd side
+// too: 1366 × 768 gives 480 × 269); captured again, nothing of it is coded again.
 TEST(HeifCodecTest, ATiledScreenDecodesAsThePicture) {
-    for (QSize size : {QSize(1920, 1080), QSize(1366, 768), QSize(1000, 701)}) {
+    const QSize sizes[] = {QSize(1920, 1080), QSize(1366, 768), QSize(1000, 701), QSize(733, 1001)};
+    for (QSize size : sizes) {
+        const QString name = QStringLiteral("%1×%2").arg(size.width()).arg(size.height());
         const QImage screen = textScreen(size);
         QString error;
         const auto bytes = platform::HeifCodec::encode(screen, 0.92, &error);
         ASSERT_TRUE(bytes) << qPrintable(error);
         const auto decoded = platform::HeifCodec::decode(*bytes, &error);
-        ASSERT_TRUE(decoded) << size.width() << "×" << size.height() << ": " << qPrintable(error);
+        ASSERT_TRUE(decoded) << qPrintable(name) << ": " << qPrintable(error);
         ASSERT_EQ(decoded->size(), size);
         EXPECT_EQ(decoded->format(), QImage::Format_RGB32);
-        EXPECT_LT(difference(*decoded, screen, screen.rect()), 0.5) << size.width() << "×" << size.height();
+        EXPECT_LT(difference(*decoded, screen, screen.rect()), 0.5) << qPrintable(name);
         // No seam where one tile meets the next, wherever that is.
         for (int x = 8; x < size.width() - 8; x += 8)
             EXPECT_LT(difference(*decoded, screen, QRect(x - 2, 0, 4, size.height())), 1.0) << "x " << x;
         for (int y = 8; y < size.height() - 8; y += 8)
             EXPECT_LT(difference(*decoded, screen, QRect(0, y - 2, size.width(), 4)), 1.0) << "y " << y;
-        // Reduced by whole blocks, a decoded picture would not be 480 wide.
+        // Reduced by whole blocks, a decoded picture would not be 480 on its longer side.
+        const QSize small = size.scaled(480, 480, Qt::KeepAspectRatio);
         const auto thumbnail = platform::HeifCodec::decodeThumbnail(*bytes, QSize(241, 160));
-        ASSERT_TRUE(thumbnail);
-        EXPECT_EQ(thumbnail->width(), 480);
+        ASSERT_TRUE(thumbnail) << qPrintable(name);
+        EXPECT_EQ(thumbnail->size(), small) << qPrintable(name);
+        const QImage expected = screen.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        EXPECT_LT(difference(thumbnail->convertToFormat(QImage::Format_RGB32), expected, expected.rect()), 4.0)
+            << qPrintable(name);
         EXPECT_EQ(platform::HeifCodec::readSize(*bytes), size);
+
+        const quint64 before = platform::HeifCodec::codingsSoFar();
+        const auto again = platform::HeifCodec::encode(screen, 0.92);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(platform::HeifCodec::codingsSoFar() - before, 0u) << qPrintable(name);
+        EXPECT_EQ(*again, *bytes) << qPrintable(name);
     }
 }
 
@@ -343,4 +356,65 @@ TEST(HeifCodecTest, AScreenLikeOneBeforeIsCodedOnlyWhereItChanged) {
     before = codings();
     ASSERT_TRUE(platform::HeifCodec::encode(changed, 0.6));
     EXPECT_EQ(codings() - before, 13u) << "twelve tiles and the thumbnail";
+}
+
+// Files whose boxes point outside themselves are refused, by every reader of them: the location box's
+// base and offset may add up past the end or wrap below the start (one such file, 234 bytes, once ended
+// the program at every start, read from the recents folder).
+TEST(HeifCodecTest, ItemDataOutsideTheFileIsRefused) {
+    testsupport::TempFolder folder;
+    QFile fixture(QStringLiteral(PELICARTA_FUZZ_SEEDS "/heif/negative-base-offset.heic"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    const QByteArray wrapped = fixture.readAll();
+
+    // Our own file with its first extent (the grid's description) moved past the end.
+    const auto valid = platform::HeifCodec::encode(textScreen(QSize(1100, 800)), 0.8);
+    ASSERT_TRUE(valid);
+    QByteArray pastTheEnd = *valid;
+    const qsizetype iloc = pastTheEnd.indexOf("iloc");
+    ASSERT_GT(iloc, 0);
+    // Version and flags, sizes, item count, then the first item: id, data reference, extent count, offset.
+    pastTheEnd.replace(iloc + 4 + 4 + 2 + 2 + 6, 4, QByteArray("\xff\xff\xff\xf0", 4));
+
+    for (const QByteArray &bytes : {wrapped, pastTheEnd}) {
+        const QString path = folder.file(QStringLiteral("hostile.heic"));
+        ASSERT_TRUE(folder.write(QStringLiteral("hostile.heic"), bytes));
+        QString error;
+        EXPECT_FALSE(platform::HeifCodec::decode(bytes, &error));
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_FALSE(platform::HeifCodec::decodeFile(path));
+        EXPECT_FALSE(platform::HeifCodec::decodeThumbnail(bytes, QSize(232, 160)));
+        EXPECT_FALSE(platform::HeifCodec::decodeFileThumbnail(path, QSize(232, 160)));
+    }
+}
+
+// A grid is decoded into a canvas of its declared size: one whose tiles do not cover it (four tiles of
+// 480 × 360 declaring 32000 × 2000 pixels, a file of kilobytes) would cost hundreds of megabytes, and
+// is refused before anything is decoded.
+TEST(HeifCodecTest, AGridWhoseTilesDoNotCoverItsCanvasIsRefused) {
+    const QImage screen = textScreen(QSize(960, 720));
+    const auto bytes = platform::HeifCodec::encode(screen, 0.8);
+    ASSERT_TRUE(bytes);
+    // The grid's description leads the data: version, flags, rows − 1, columns − 1, width, height.
+    const QByteArray description("\x00\x00\x01\x01\x03\xc0\x02\xd0", 8);
+    const qsizetype at = bytes->indexOf(description);
+    ASSERT_GT(at, 0) << "a grid of 2 × 2 tiles of 480 × 360";
+    const auto withCanvas = [&](quint16 width, quint16 height) {
+        QByteArray changed = *bytes;
+        const char sides[] = {char(width >> 8), char(width & 0xff), char(height >> 8), char(height & 0xff)};
+        changed.replace(at + 4, 4, QByteArray(sides, 4));
+        return changed;
+    };
+    for (const auto &[width, height] : {std::pair{32000, 2000}, {960, 1440}, {400, 720}, {960, 300}}) {
+        const QByteArray hostile = withCanvas(quint16(width), quint16(height));
+        QString error;
+        EXPECT_FALSE(platform::HeifCodec::decode(hostile, &error)) << width << "×" << height;
+        EXPECT_TRUE(error.startsWith(QStringLiteral("refused before decoding"))) << qPrintable(error);
+        EXPECT_FALSE(platform::HeifCodec::decodeThumbnail(hostile, QSize(2000, 2000))) << width << "×" << height;
+    }
+    // Tiles reaching less than a tile past the canvas are how any size is cut.
+    const auto cropped = platform::HeifCodec::decode(withCanvas(900, 700));
+    ASSERT_TRUE(cropped);
+    EXPECT_EQ(cropped->size(), QSize(900, 700));
+    EXPECT_LT(difference(*cropped, screen.copy(0, 0, 900, 700), QRect(0, 0, 900, 700)), 1.0);
 }

@@ -58,13 +58,22 @@ TEST(ImageFileTest, HostileFilesAreReadWithBoundedMemory) {
     const QImage screen = capture(3840, 2160);
     ASSERT_TRUE(dir.write(QStringLiteral("screen.png"), savedByQt(screen, "png")));
     ASSERT_TRUE(dir.write(QStringLiteral("screen.heic"), platform::HeifCodec::encode(screen, 0.9).value()));
+    // Four tiles of 480 × 360 declaring a canvas of 32000 × 2000 pixels (its embedded thumbnail is a
+    // picture of its own, read as such).
+    QByteArray uncovered = platform::HeifCodec::encode(capture(960, 720), 0.9).value();
+    const qsizetype grid = uncovered.indexOf(QByteArray("\x00\x00\x01\x01\x03\xc0\x02\xd0", 8));
+    ASSERT_GT(grid, 0);
+    uncovered.replace(grid + 4, 4, QByteArray("\x7d\x00\x07\xd0", 4));
+    ASSERT_TRUE(dir.write(QStringLiteral("uncovered-grid.heic"), uncovered));
     const QString seeds = QStringLiteral(PELICARTA_FUZZ_SEEDS);
-    const QStringList files{seeds + QStringLiteral("/heif/grid-bomb.heic"),
-                            seeds + QStringLiteral("/heif/heif-8845b6a3.heic"),
-                            seeds + QStringLiteral("/heif/heif-93cbb27a.heic"),
-                            seeds + QStringLiteral("/png/png-text-chunk.png"),
-                            dir.file(QStringLiteral("screen.png")),
-                            dir.file(QStringLiteral("screen.heic"))};
+    const QStringList refused{seeds + QStringLiteral("/heif/grid-bomb.heic"),
+                              seeds + QStringLiteral("/heif/heif-8845b6a3.heic"),
+                              seeds + QStringLiteral("/heif/heif-93cbb27a.heic"),
+                              seeds + QStringLiteral("/heif/negative-base-offset.heic")};
+    const QStringList files = refused + QStringList{dir.file(QStringLiteral("uncovered-grid.heic")),
+                                                    seeds + QStringLiteral("/png/png-text-chunk.png"),
+                                                    dir.file(QStringLiteral("screen.png")),
+                                                    dir.file(QStringLiteral("screen.heic"))};
     QProcess probe;
     probe.start(QStringLiteral(PELICARTA_DECODE_PEAK), files);
     ASSERT_TRUE(probe.waitForFinished(testsupport::patienceMs));
@@ -77,9 +86,10 @@ TEST(ImageFileTest, HostileFilesAreReadWithBoundedMemory) {
         std::printf("peak %s: %.1f MB\n", qPrintable(QFileInfo(fields.first()).fileName()), peak / 1048576.0);
         if (peak < 0) GTEST_SKIP() << "allocations are not counted under the sanitizers";
         EXPECT_LT(peak, 300ll << 20) << line.toStdString();
-        const bool hostileHeif = line.contains(QStringLiteral("/heif/"));
-        EXPECT_EQ(fields.at(fields.size() - 2), hostileHeif ? QStringLiteral("refused") : QStringLiteral("decoded"))
-            << line.toStdString();
+        const QString expected = refused.contains(fields.first())         ? QStringLiteral("refused")
+                                 : fields.first().contains(QStringLiteral("uncovered")) ? QStringLiteral("partly")
+                                                                                         : QStringLiteral("decoded");
+        EXPECT_EQ(fields.at(fields.size() - 2), expected) << line.toStdString();
     }
 }
 
