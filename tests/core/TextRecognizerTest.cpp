@@ -380,7 +380,9 @@ TEST_F(TextRecognizerFakeTest, TimeLimitEndsTheCallAndStopsEveryLineItStarted) {
 TEST_F(TextRecognizerFakeTest, ALimitInProcessorTimeWaitsOutAStarvedReaderAndEndsAStuckOne) {
     TextRecognizer::countLimitsInProcessorTime(true);
     const auto counted = qScopeGuard([] { TextRecognizer::countLimitsInProcessorTime(false); });
-    QImage page = blankPage();
+    // A small page: the limits count all of the process's processor time, and the layout of a large one
+    // costs a loaded machine a good part of them in page faults before the engine reads anything.
+    QImage page = blankPage(QSize(320, 200));
     drawMark(page, {100, 100}, 3);
     engine.work = 2500ms;
     QFuture<QString> read = TextRecognizer::recognize(page, 1s, TextRecognizer::Priority::background);
