@@ -40,7 +40,7 @@ void openCaptureInEditor(const QImage &image, const CaptureFile::Ptr &file, cons
 
 // After the signal's sender has finished what it was doing: an alert waits for the user.
 void alertLater(const QString &title, const QString &detail) {
-    QTimer::singleShot(0, qApp, [title, detail] {
+    QTimer::singleShot(0, &AppRouter::shared(), [title, detail] {
         platform::AlertPresenter::shared().run({title, detail, {QStringLiteral("OK")}});
     });
 }
@@ -80,6 +80,8 @@ void connectAll() {
                      [] { EventLoopWatchdog::mark("quick panel shown"); });
 
     RecentsStore &recents = RecentsStore::shared();
+    // A copy's encoding waits for the clipboard, which the user waits for.
+    CaptureService::setWriter(&recents.writer());
     // The history index first, as the recents store tells it first. It is made by the first capture
     // written (or the first visit of its page), never at start; files removed before then are purged
     // by its first reload.

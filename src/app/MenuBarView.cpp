@@ -189,7 +189,7 @@ void MenuBarView::addRow(const QString &title, const QString &shortcut, std::fun
         }
         hide();
         // Acts once the panel is gone, so that a capture never sees it.
-        QTimer::singleShot(0, qApp, action);
+        QTimer::singleShot(0, this, action);
     });
     layout()->addWidget(row);
     m_rows.append(row);

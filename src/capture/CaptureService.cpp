@@ -12,6 +12,7 @@
 #include "core/Settings.h"
 #include "core/ShortcutAction.h"
 #include "core/StyleStore.h"
+#include "history/CaptureWriter.h"
 #include "history/RecentsStore.h"
 #include "platform/Alert.h"
 #include "platform/ThreadPriority.h"
@@ -42,6 +43,7 @@ std::atomic<bool> quitting = false;
 int underway = 0;
 std::optional<qint32> frontmostPID;
 std::optional<LastArea> lastConfirmedArea;
+QPointer<CaptureWriter> urgentWorkWriter;
 
 // The backdrop, shadow and logo of a full-screen copy, drawn on a worker while the screen is read;
 // the copy uses it when the grab's layout and the style of the moment turn out the same.
@@ -121,14 +123,17 @@ bool copies() {
 // A copy's capture goes to the writer before anything else, so that its file depends neither on the
 // clipboard nor on the display; the writer holds its encodings back until the copy is on the clipboard
 // (`copyBeautified`), so that they do not share the processors while the user waits to paste.
-void keepBeforeCopying(const CaptureJob &job) {
-    RecentsStore::shared().writer().beginUrgentWork();
+// The writer its urgent work was begun on, to end it on the same one.
+QPointer<CaptureWriter> keepBeforeCopying(const CaptureJob &job) {
+    QPointer<CaptureWriter> writer = urgentWorkWriter;
+    if (writer) writer->beginUrgentWork();
     keep(job);
+    return writer;
 }
 
 // Beautified, encoded and copied in one go on a worker, once the capture is kept (`keepBeforeCopying`).
 // A copy that a later one overtook is not even beautified when it was overtaken before its turn came.
-void copyBeautified(const QImage &image, std::optional<PredrawnBackplate> predrawn) {
+void copyBeautified(const QImage &image, std::optional<PredrawnBackplate> predrawn, QPointer<CaptureWriter> holding) {
     // Read here, on the main thread; the render gets its own copies.
     const BeautyStyle style = StyleStore::shared().defaultStyle();
     const std::optional<BrandLogo> logo = BrandStore::shared().screenshotLogo();
@@ -149,9 +154,9 @@ void copyBeautified(const QImage &image, std::optional<PredrawnBackplate> predra
         });
         return out.isNull() ? image : out;
     };
-    Clipboard::copyForPastingInBackground(beautify, [](const Clipboard::PastingCopy &copied) {
+    Clipboard::copyForPastingInBackground(beautify, &events(), [holding](const Clipboard::PastingCopy &copied) {
         if (!copied.overtaken && !quitting) Notifier::shared().notify(copied.notice());
-        RecentsStore::shared().writer().endUrgentWork();
+        if (holding) holding->endUrgentWork();
     });
 }
 
@@ -180,8 +185,7 @@ void deliver(CaptureJob job, std::optional<PredrawnBackplate> predrawn = std::nu
         break;
     case AfterCapture::copy:
         // The copy does not need the file; the event loop stays free to serve the clipboard.
-        keepBeforeCopying(job);
-        copyBeautified(job.image, std::move(predrawn));
+        copyBeautified(job.image, std::move(predrawn), keepBeforeCopying(job));
         break;
     }
 }
@@ -202,12 +206,13 @@ void finishGrab(const QImage &image, const QString &error, const QDateTime &take
     // A copy is kept at once, whatever becomes of the display before the next turn.
     const CaptureJob job{image, taken, nullptr};
     const bool kept = copies();
-    if (kept) keepBeforeCopying(job);
+    QPointer<CaptureWriter> holding;
+    if (kept) holding = keepBeforeCopying(job);
     // Delivered on a turn of its own: the grab's end has just waited for the display server's answers
     // and showing the outcome waits for more, which on a loaded machine would together hold the event
     // loop past a frame. A capture started meanwhile runs after it.
-    QTimer::singleShot(0, qApp, [job, kept, predrawn = std::move(predrawn)]() mutable {
-        if (kept) copyBeautified(job.image, std::move(predrawn));
+    QTimer::singleShot(0, &events(), [job, kept, holding, predrawn = std::move(predrawn)]() mutable {
+        if (kept) copyBeautified(job.image, std::move(predrawn), holding);
         else deliver(job, std::move(predrawn));
         QuickPanelController::shared().releaseHold();
         emit events().grabEnded();
@@ -239,7 +244,7 @@ void deliverPick(const CaptureBackend::OverlayPick &pick) {
     if (!pick.window) return settleOne();
     busy = true;
     const CaptureBackend::PickedWindow window = *pick.window;
-    QTimer::singleShot(0, qApp, [window] {
+    QTimer::singleShot(0, &events(), [window] {
         const bool returnFocus =
             TutorialStore::shared().isRecording() || Settings::afterCapture.value() != AfterCapture::editor;
         CaptureBackend::shared().captureWindow(window, frontmostPID, returnFocus, grabFinisher());
@@ -334,7 +339,7 @@ Start start(ShortcutAction action) {
     // nothing for it.
     frontmostPID = overlayFollows(action) ? backend.frontmostPID() : std::nullopt;
     ++underway;
-    QTimer::singleShot(0, qApp, [action] { run(action); });
+    QTimer::singleShot(0, &events(), [action] { run(action); });
     return Start::started;
 }
 
@@ -346,6 +351,8 @@ void beginQuitting() {
 }
 
 bool isSettled() { return underway == 0; }
+
+void setWriter(CaptureWriter *writer) { urgentWorkWriter = writer; }
 
 bool isBusy() { return busy; }
 bool overlayIsUp() { return overlayUp; }
@@ -359,6 +366,7 @@ void resetForTesting() {
     frontmostPID.reset();
     lastConfirmedArea.reset();
     predrawnBackplate.reset();
+    urgentWorkWriter.clear();
 }
 
 } // namespace CaptureService

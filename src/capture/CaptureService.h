@@ -11,6 +11,8 @@
 
 #include <optional>
 
+class CaptureWriter;
+
 // The single entry of every capture and the road from an image to its outcome: a tutorial step, or a
 // recents file followed by the editor, the quick panel or a beautified copy, as "afterCapture" says.
 // Main thread only.
@@ -50,6 +52,10 @@ signals:
     void settled();
 };
 Events &events();
+
+// The writer whose encodings wait while a copy is on its way to the clipboard, which the user waits for
+// (the recents store's), handed over at start-up by the wiring. Without one, nothing waits.
+void setWriter(CaptureWriter *writer);
 
 // The application is ending: nothing new starts from now on, an overlay that is up is cancelled, and the
 // captures already started go straight to their files (no clipboard, panel or editor any more). The

@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QThreadPool>
+#include <QtConcurrent>
 
 OverlayController::OverlayController(CaptureSession session, OverlayModel::Mode mode, Completion completion,
                                      ScreenLookup screenFor, QObject *parent)
@@ -60,16 +61,11 @@ OverlayActions OverlayController::actions() {
 
 void OverlayController::blurLater(OverlayView *view) {
     // The view may outlive its controller (and the model it reads) for a turn: both must still be there.
-    QThreadPool::globalInstance()->start([self = QPointer<OverlayController>(this),
-                                          target = QPointer<OverlayView>(view), image = view->snapshot().image] {
-        QImage blurred = OverlayBackdrop::blurred(image);
+    QtConcurrent::run(QThreadPool::globalInstance(), [image = view->snapshot().image] {
+        return OverlayBackdrop::blurred(image);
+    }).then(this, [this, target = QPointer<OverlayView>(view)](const QImage &blurred) {
         // A kept window may meanwhile show another capture.
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, target, blurred = std::move(blurred)] {
-                if (self && target && target->controller() == self) target->setBlurred(blurred);
-            },
-            Qt::QueuedConnection);
+        if (target && target->controller() == this) target->setBlurred(blurred);
     });
 }
 

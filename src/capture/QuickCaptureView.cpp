@@ -301,8 +301,8 @@ QuickCaptureView::QuickCaptureView(QuickModel *model, StyleStore &styles, QuickA
     // click: a window shown again carries the actions of its new capture.
     const auto call = [this](std::function<void()> QuickActions::*action) {
         return [this, action] {
-            if (const std::function<void()> f = m_actions.*action)
-                QMetaObject::invokeMethod(qApp, f, Qt::QueuedConnection);
+            if (const std::function<void()> f = m_actions.*action; f && m_actions.owner)
+                QMetaObject::invokeMethod(m_actions.owner, f, Qt::QueuedConnection);
         };
     };
     connect(m_close, &QAbstractButton::clicked, this, call(&QuickActions::close));
@@ -427,10 +427,10 @@ QMenu *QuickCaptureView::createBackdropMenu(QWidget *parent) {
         });
     }
     menu->addSeparator();
-    const auto add = [menu](const QString &title, const std::function<void()> &f) {
+    const auto add = [menu, owner = m_actions.owner](const QString &title, const std::function<void()> &f) {
         QAction *item = menu->addAction(title);
-        connect(item, &QAction::triggered, menu, [f] {
-            if (f) QMetaObject::invokeMethod(qApp, f, Qt::QueuedConnection);
+        connect(item, &QAction::triggered, menu, [f, owner] {
+            if (f && owner) QMetaObject::invokeMethod(owner, f, Qt::QueuedConnection);
         });
     };
     add(L("Copiar"), m_actions.copy);

@@ -19,6 +19,8 @@ class StyleStore;
 
 // How the quick panel's view reports to its controller.
 struct QuickActions {
+    // What the actions belong to: they run in its turn of the event loop, never once it is gone.
+    QPointer<QObject> owner;
     std::function<void()> copy;
     std::function<void()> save;
     std::function<void()> edit;

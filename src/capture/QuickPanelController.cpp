@@ -49,6 +49,7 @@ void QuickPanelController::show(const QImage &image, CaptureFile::Ptr file) {
     auto *model = new QuickModel(image, std::move(file));
     QPointer<QuickModel> weakModel(model);
     QuickActions actions;
+    actions.owner = this;
     actions.copy = [this] { copy(); };
     actions.save = [this] { save(); };
     actions.edit = [this] { edit(); };

@@ -1,6 +1,7 @@
 #include "core/Clipboard.h"
 
 #include "core/Exporter.h"
+#include "core/LatestResult.h"
 #include "core/Localization.h"
 #include "core/StyleStore.h"
 #include "platform/AppPaths.h"
@@ -10,13 +11,11 @@
 #include "platform/UnnamedFile.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QImageReader>
 #include <QThreadPool>
 #include <QtConcurrent>
 
 #include <algorithm>
-#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -49,11 +48,12 @@ struct HeldPng {
 };
 std::weak_ptr<HeldPng> lastPut; // main thread; the clipboard's contents own it
 
-// Moves the clipboard's PNG into `file` when it still is `png`.
-void letGo(const QByteArray &png, std::shared_ptr<platform::UnnamedFile> file) {
-    const std::shared_ptr<HeldPng> held = lastPut.lock();
-    if (!held || !file || held->file || !held->bytes.isSharedWith(png) || file->size() != png.size()) return;
-    if (!platform::Pasteboard::shared().releaseHeld(QStringLiteral("image/png"), png, [held] { return held->read(); }))
+// Moves the clipboard's PNG into `file` when the clipboard still holds `which`, the PNG put there.
+void letGo(const std::weak_ptr<HeldPng> &which, std::shared_ptr<platform::UnnamedFile> file) {
+    const std::shared_ptr<HeldPng> held = which.lock();
+    if (!held || held != lastPut.lock() || !file || held->file || file->size() != held->bytes.size()) return;
+    if (!platform::Pasteboard::shared().releaseHeld(QStringLiteral("image/png"), held->bytes,
+                                                    [held] { return held->read(); }))
         return;
     held->file = std::move(file);
     held->bytes = {};
@@ -69,8 +69,20 @@ ExportSettings pastingSettings() {
     return settings;
 }
 
-// Written on the main thread; a background copy's worker reads it to skip a copy already overtaken.
-std::atomic<quint64> latestStarted = 0;
+// The newest copy wins: one that finishes after a later one started is dropped. A background copy's
+// worker looks at its ticket too, to skip a copy already overtaken.
+LatestResult &copies() {
+    static LatestResult latest;
+    return latest;
+}
+
+// What a background copy's worker made: the PNG (empty when it could not be made) and the notice's
+// thumbnail; nothing at all for a copy overtaken before its turn came.
+struct Encoded {
+    QByteArray png;
+    QImage thumbnail;
+    bool overtaken = false;
+};
 
 } // namespace
 
@@ -95,7 +107,7 @@ bool put(const QList<platform::Pasteboard::Item> &items) {
 }
 
 bool copy(const QImage &image) {
-    ++latestStarted; // a background copy still running would overwrite this one
+    copies().next(); // a background copy still running would overwrite this one
     if (image.isNull()) return false;
     return put(encode(image));
 }
@@ -111,60 +123,48 @@ PastingCopy copyForPasting(const QImage &image) {
     return {copy(prepared), false, prepared};
 }
 
-void copyForPastingInBackground(std::function<QImage()> picture, std::function<void(const PastingCopy &)> done) {
-    const quint64 mine = ++latestStarted;
+void copyForPastingInBackground(std::function<QImage()> picture, QObject *receiver,
+                                std::function<void(const PastingCopy &)> done) {
+    const LatestResult::Ticket ticket = copies().next();
     const ExportSettings settings = pastingSettings();
-    QThreadPool::globalInstance()->start([picture = std::move(picture), done = std::move(done), settings, mine]() mutable {
+    QtConcurrent::run(QThreadPool::globalInstance(), [picture = std::move(picture), settings, ticket]() mutable {
         // Overtaken before its turn came: its picture is not even drawn.
-        if (mine != latestStarted) {
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(), [done] { if (done) done({false, true, QImage()}); }, Qt::QueuedConnection);
-            return;
-        }
+        if (!ticket.isCurrent()) return Encoded{{}, {}, true};
         QImage prepared = Exporter::prepare(picture(), settings);
-        picture = {}; // whatever it drew from is not held while the PNG goes to its file
+        picture = {}; // whatever it drew from is not held while the PNG is made
         // The notice's thumbnail is made beside the encoding, so that the clipboard waits for the PNG alone.
         QFuture<QImage> thumbnail = QtConcurrent::run([prepared] { return Notifier::thumbnail(prepared); });
         std::optional<QByteArray> png;
         if (!prepared.isNull()) png = platform::PngEncoder::encode(prepared, kPngOptions);
         prepared = QImage();
-        const QByteArray bytes = png.value_or(QByteArray());
-        // One return to the GUI thread: the clipboard is claimed, unless a later copy took over, and
-        // `done` learns how it went. `claimed` is only touched there.
-        auto claimed = std::make_shared<bool>(false);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [bytes, thumbnail = thumbnail.result(), claimed, mine, done = std::move(done)] {
-                const bool overtaken = mine != latestStarted;
-                *claimed = !overtaken && !bytes.isEmpty() && claim(bytes);
-                platform::Memory::releaseFreeMemorySoon(); // the picture and its encoder buffers are gone
-                if (done) done({*claimed, overtaken, thumbnail});
-            },
-            Qt::QueuedConnection);
-        // Meanwhile the PNG goes out of memory.
-        std::shared_ptr<platform::UnnamedFile> file;
-        if (!bytes.isEmpty()) file = platform::UnnamedFile::write(platform::AppPaths::documentsFolder(), bytes);
-        if (!file) return;
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [claimed, bytes, file = std::move(file)] {
-                if (*claimed) letGo(bytes, file);
-            },
-            Qt::QueuedConnection);
+        return Encoded{png.value_or(QByteArray()), thumbnail.result(), false};
+    }).then(receiver, [receiver, ticket, done = std::move(done)](const Encoded &encoded) {
+        // One return to the main thread: the clipboard is claimed, unless a later copy took over, and
+        // `done` learns how it went.
+        const QByteArray &png = encoded.png;
+        const bool overtaken = encoded.overtaken || !ticket.isCurrent();
+        const bool claimed = !overtaken && !png.isEmpty() && claim(png);
+        platform::Memory::releaseFreeMemorySoon(); // the picture and its encoder buffers are gone
+        if (done) done({claimed, overtaken, encoded.thumbnail});
+        if (!claimed) return;
+        // Then the PNG goes out of memory, into a file the clipboard reads it from.
+        const std::weak_ptr<HeldPng> held = lastPut;
+        QtConcurrent::run(QThreadPool::globalInstance(), [png] {
+            return platform::UnnamedFile::write(platform::AppPaths::documentsFolder(), png);
+        }).then(receiver, [held](const std::shared_ptr<platform::UnnamedFile> &file) { letGo(held, file); });
     });
 }
 
-void copyInBackground(QFuture<QImage> picture, std::function<void(const PastingCopy &)> done) {
-    const quint64 mine = ++latestStarted;
+void copyInBackground(QFuture<QImage> picture, QObject *receiver, std::function<void(const PastingCopy &)> done) {
+    const LatestResult::Ticket ticket = copies().next();
     // Encoded on the shared pool, never on the thread that finished the picture (the main thread, when
     // it was already there).
     picture.then(QtFuture::Launch::Async, [](const QImage &image) { return encode(image); })
-        .then(QCoreApplication::instance(),
-              [mine, done = std::move(done)](const QList<platform::Pasteboard::Item> &items) {
-                  const bool overtaken = mine != latestStarted;
-                  const bool copied = !overtaken && put(items);
-                  if (done) done({copied, overtaken, QImage()});
-              });
+        .then(receiver, [ticket, done = std::move(done)](const QList<platform::Pasteboard::Item> &items) {
+            const bool overtaken = !ticket.isCurrent();
+            const bool copied = !overtaken && put(items);
+            if (done) done({copied, overtaken, QImage()});
+        });
 }
 
 } // namespace Clipboard

@@ -6,6 +6,7 @@
 #include <QFuture>
 #include <QImage>
 #include <QList>
+#include <QObject>
 
 #include <functional>
 
@@ -39,16 +40,18 @@ struct PastingCopy {
 PastingCopy copyForPasting(const QImage &image);
 
 // The same with all the heavy work on a worker thread: `picture` (drawing the finished picture, say)
-// runs there, and so do the scaling, the encoding and the notice's thumbnail; back on the main thread
-// the clipboard is claimed, then `done` learns how it went. A copy that finishes after a later one was
-// started is dropped (`overtaken`), so the clipboard ends with the newest; one overtaken before its
-// worker started never calls `picture`. Main thread only.
-void copyForPastingInBackground(std::function<QImage()> picture, std::function<void(const PastingCopy &)> done);
+// runs there, and so do the scaling, the encoding and the notice's thumbnail; back on the main thread,
+// in `receiver`'s turn, the clipboard is claimed, then `done` learns how it went. Nothing is copied
+// once `receiver` is gone. A copy that finishes after a later one was started is dropped
+// (`overtaken`), so the clipboard ends with the newest; one overtaken before its worker started never
+// calls `picture`. Main thread only.
+void copyForPastingInBackground(std::function<QImage()> picture, QObject *receiver,
+                                std::function<void(const PastingCopy &)> done);
 
 // Copies the picture `picture` will give, as it is (no export scale): encoded on a worker once it
-// comes, put on the clipboard on the main thread, and dropped (`overtaken`) when a later copy started
-// meanwhile. A null picture copies nothing. `done` learns how it went (no picture: the caller has its
-// own). Main thread only.
-void copyInBackground(QFuture<QImage> picture, std::function<void(const PastingCopy &)> done);
+// comes, put on the clipboard in `receiver`'s turn (nothing once it is gone), and dropped
+// (`overtaken`) when a later copy started meanwhile. A null picture copies nothing. `done` learns how
+// it went (no picture: the caller has its own). Main thread only.
+void copyInBackground(QFuture<QImage> picture, QObject *receiver, std::function<void(const PastingCopy &)> done);
 
 } // namespace Clipboard

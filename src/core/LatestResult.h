@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include <atomic>
 #include <memory>
 
 // Which of a series of requests made one after the other is the newest, so that the result of an
@@ -13,18 +14,20 @@
 //
 // A ticket is current until the next request or `drop()`, and never once its LatestResult is
 // destroyed: a current ticket also means the object holding the LatestResult is still there. Tickets
-// may be copied to and dropped on any thread; `next`, `drop` and `isCurrent` are main-thread only.
+// may be copied, dropped and looked at on any thread (a worker skips work already superseded); `next`
+// and `drop` are main-thread only, and a result is applied on the main thread, where a ticket found
+// current stays so until the event loop turns.
 class LatestResult {
 public:
     class Ticket {
     public:
         Ticket() = default; // never current
-        bool isCurrent() const { return m_series && m_series->newest == m_number; }
+        bool isCurrent() const { return m_series && m_series->newest.load(std::memory_order_acquire) == m_number; }
 
     private:
         friend class LatestResult;
         struct Series {
-            quint64 newest = 0;
+            std::atomic<quint64> newest = 0;
         };
         Ticket(std::shared_ptr<const Series> series, quint64 number) : m_series(std::move(series)), m_number(number) {}
 

@@ -8,9 +8,8 @@
 #include "platform/Memory.h"
 #include "platform/ThreadPriority.h"
 
-#include <QCoreApplication>
-#include <QPointer>
 #include <QThreadPool>
+#include <QtConcurrent>
 
 #include <utility>
 
@@ -18,13 +17,6 @@ namespace {
 
 // Rapid changes (a quality slider, several edits) within this time encode once.
 constexpr std::chrono::milliseconds estimateDelay{250};
-
-// Runs `f` on the main thread later. Nothing runs once the application is gone.
-template <typename F>
-void onMainThread(F f) {
-    if (QCoreApplication *app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, std::move(f), Qt::QueuedConnection);
-}
 
 // A new task's cancel flag, cancelling the one it replaces.
 std::shared_ptr<CancelFlag> replaceTask(std::shared_ptr<CancelFlag> &task) {
@@ -78,14 +70,17 @@ void EditorRenderJob::startRender() {
     m_rendering = true;
     m_renderedLogo = BrandStore::shared().screenshotLogo();
     const std::shared_ptr<CancelFlag> flag = m_renderTask;
-    QPointer<EditorRenderJob> self(this);
     // A packed capture is unpacked here, off the main thread, before its first render.
     const QImage &original = m_document.heldOriginal();
     const std::optional<QByteArray> packed = original.isNull() ? m_document.packedOriginal() : std::nullopt;
+    struct Rendered {
+        QImage result;
+        QImage unpacked;
+    };
     // Values only: later edits cannot reach a running render.
-    EditorThreads::renderPool().start([flag, self, renderers = &m_renderers, original, packed,
-                                       style = m_document.style(), crop = m_document.crop(),
-                                       annotations = m_document.annotations(), logo = m_renderedLogo] {
+    QtConcurrent::run(&EditorThreads::renderPool(), [flag, renderers = &m_renderers, original, packed,
+                                                     style = m_document.style(), crop = m_document.crop(),
+                                                     annotations = m_document.annotations(), logo = m_renderedLogo] {
         // Below the GUI thread: a render the GUI thread wakes is often put beside it on its processor.
         platform::lowerCurrentThreadToBulkPriority();
         const QImage source = packed ? renderers->unpack(*packed) : original;
@@ -96,11 +91,10 @@ void EditorRenderJob::startRender() {
             const QImage annotated = renderers->annotate(source, crop, annotations);
             if (!dropped()) result = renderers->beautify(annotated, style, logo);
         }
-        onMainThread([self, flag, result, unpacked = packed ? source : QImage()] {
-            if (!self) return;
-            if (!unpacked.isNull() && !self->m_released) self->m_document.adoptUnpacked(unpacked);
-            self->renderEnded(*flag, result);
-        });
+        return Rendered{result, packed ? source : QImage()};
+    }).then(this, [this, flag](const Rendered &rendered) {
+        if (!rendered.unpacked.isNull() && !m_released) m_document.adoptUnpacked(rendered.unpacked);
+        renderEnded(*flag, rendered.result);
     });
 }
 
@@ -108,17 +102,16 @@ void EditorRenderJob::pack() {
     const QImage &original = m_document.heldOriginal();
     if (original.isNull() || m_stopped) return;
     const std::shared_ptr<CancelFlag> flag = replaceTask(m_packTask);
-    QPointer<EditorRenderJob> self(this);
-    EditorThreads::estimatePool().start([flag, self, renderers = &m_renderers, image = original]() mutable {
+    QtConcurrent::run(&EditorThreads::estimatePool(), [flag, renderers = &m_renderers, image = original]() mutable {
         platform::lowerCurrentThreadPriority();
-        if (flag->isCancelled() || EditorThreads::isClosing()) return;
+        if (flag->isCancelled() || EditorThreads::isClosing()) return std::optional<QByteArray>();
         std::optional<QByteArray> bytes = renderers->pack(image);
         image = QImage(); // the pixels go with the main thread's copy, not after this task
-        onMainThread([self, flag, bytes = std::move(bytes)] {
-            if (!self || flag->isCancelled() || !bytes || self->m_document.heldOriginal().isNull()) return;
-            self->m_document.packOriginal(*bytes);
-            platform::Memory::releaseFreeMemorySoon();
-        });
+        return bytes;
+    }).then(this, [this, flag](const std::optional<QByteArray> &bytes) {
+        if (flag->isCancelled() || !bytes || m_document.heldOriginal().isNull()) return;
+        m_document.packOriginal(*bytes);
+        platform::Memory::releaseFreeMemorySoon();
     });
 }
 
@@ -173,17 +166,20 @@ void EditorRenderJob::updateEstimate() {
     if (m_lastOutput.isNull() || m_stopped) return;
     const ExportSettings settings = m_styles.exportSettings();
     const std::shared_ptr<CancelFlag> flag = replaceTask(m_estimateTask);
-    QPointer<EditorRenderJob> self(this);
-    EditorThreads::estimatePool().start([flag, self, renderers = &m_renderers, image = m_lastOutput, settings] {
+    struct Estimate {
+        std::optional<qint64> bytes;
+        QSize pixels;
+        bool made = false;
+    };
+    QtConcurrent::run(&EditorThreads::estimatePool(), [flag, renderers = &m_renderers, image = m_lastOutput, settings] {
         platform::lowerCurrentThreadPriority();
-        if (!flag->sleepFor(estimateDelay) || EditorThreads::isClosing()) return;
+        if (!flag->sleepFor(estimateDelay) || EditorThreads::isClosing()) return Estimate{};
         const QImage prepared = renderers->prepare(image, settings);
         const std::optional<QByteArray> bytes = renderers->encode(prepared, settings);
-        const std::optional<qint64> count = bytes ? std::optional<qint64>(bytes->size()) : std::nullopt;
-        onMainThread([self, flag, count, pixels = prepared.size()] {
-            if (!self || flag->isCancelled()) return;
-            self->publishEstimate(count, pixels);
-        });
+        return Estimate{bytes ? std::optional<qint64>(bytes->size()) : std::nullopt, prepared.size(), true};
+    }).then(this, [this, flag](const Estimate &estimate) {
+        if (!estimate.made || flag->isCancelled()) return;
+        publishEstimate(estimate.bytes, estimate.pixels);
     });
 }
 

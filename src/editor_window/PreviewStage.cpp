@@ -15,6 +15,7 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <QThreadPool>
+#include <QtConcurrent>
 
 #include <cmath>
 #include <utility>
@@ -71,24 +72,19 @@ void PreviewStage::scaleLater() {
     }
     m_pendingKey = shown.cacheKey();
     m_pendingSize = pixels;
-    QPointer<PreviewStage> self(this);
-    EditorThreads::renderPool().start([self, shown, pixels] {
-        if (EditorThreads::isClosing()) return;
+    QtConcurrent::run(&EditorThreads::renderPool(), [shown, pixels] {
+        if (EditorThreads::isClosing()) return QImage();
         platform::lowerCurrentThreadToBulkPriority();
-        QImage scaled = shown.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, key = shown.cacheKey(), pixels, scaled = std::move(scaled)]() mutable {
-                if (!self || key != self->m_pendingKey || pixels != self->m_pendingSize) return;
-                self->m_pendingKey = 0;
-                self->m_pendingSize = QSize();
-                self->m_scaled = std::move(scaled);
-                self->m_scaled.setDevicePixelRatio(self->devicePixelRatioF());
-                self->m_scaledKey = key;
-                self->m_scaledSize = pixels;
-                self->update();
-            },
-            Qt::QueuedConnection);
+        return shown.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }).then(this, [this, key = shown.cacheKey(), pixels](QImage scaled) {
+        if (scaled.isNull() || key != m_pendingKey || pixels != m_pendingSize) return;
+        m_pendingKey = 0;
+        m_pendingSize = QSize();
+        m_scaled = std::move(scaled);
+        m_scaled.setDevicePixelRatio(devicePixelRatioF());
+        m_scaledKey = key;
+        m_scaledSize = pixels;
+        update();
     });
 }
 
@@ -181,9 +177,8 @@ void PreviewStage::prepareGlow(QSizeF logical) {
     const QSize pixels = (logical * ratio).toSize();
     if (pixels.isEmpty() || m_glow.size() == pixels || m_glowPending == pixels) return;
     m_glowPending = pixels;
-    QPointer<PreviewStage> self(this);
-    glowPool().start([self, pixels, ratio, logical] {
-        if (EditorThreads::isClosing()) return;
+    QtConcurrent::run(&glowPool(), [pixels, ratio, logical] {
+        if (EditorThreads::isClosing()) return QImage();
         platform::lowerCurrentThreadToBulkPriority();
         QImage glow(pixels, QImage::Format_RGB32);
         glow.setDevicePixelRatio(ratio);
@@ -191,17 +186,14 @@ void PreviewStage::prepareGlow(QSizeF logical) {
             QPainter p(&glow);
             paintGlow(p, logical);
         }
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, glow = std::move(glow)]() mutable {
-                // Not for a stage that has been put out of sight since, nor for a size it no longer
-                // expects; one not shown yet keeps it for its first frame.
-                if (!self || glow.size() != self->m_glowPending) return;
-                self->m_glowPending = QSize();
-                const bool putAway = self->isHidden() && self->testAttribute(Qt::WA_WState_ExplicitShowHide);
-                if (self->isVisible() || (!self->m_shown && !putAway)) self->m_glow = std::move(glow);
-            },
-            Qt::QueuedConnection);
+        return glow;
+    }).then(this, [this](QImage glow) {
+        // Not for a stage that has been put out of sight since, nor for a size it no longer expects;
+        // one not shown yet keeps it for its first frame.
+        if (glow.isNull() || glow.size() != m_glowPending) return;
+        m_glowPending = QSize();
+        const bool putAway = isHidden() && testAttribute(Qt::WA_WState_ExplicitShowHide);
+        if (isVisible() || (!m_shown && !putAway)) m_glow = std::move(glow);
     });
 }
 

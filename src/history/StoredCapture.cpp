@@ -5,6 +5,7 @@
 #include "core/Notifier.h"
 #include "core/PictureService.h"
 #include "history/Log.h"
+#include "history/RecentsStore.h"
 
 #include <QFileInfo>
 
@@ -33,8 +34,9 @@ void open(const QString &path, QObject *context, std::function<void(const QImage
 }
 
 void copy(const QString &path, const QImage &thumbnail) {
+    // Told by the store that keeps the capture, whatever became of the card or tile that asked.
     Clipboard::copyInBackground(
-        PictureService::shared().whole(path), [path, thumbnail](const Clipboard::PastingCopy &copied) {
+        PictureService::shared().whole(path), &RecentsStore::shared(), [path, thumbnail](const Clipboard::PastingCopy &copied) {
             if (copied.overtaken) return;
             if (copied.copied) {
                 Notifier::shared().notify({thumbnail, L("Copiado"), L("Cole com ⌘V em qualquer app")});

@@ -12,6 +12,7 @@
 #include <QThread>
 #include <QThreadPool>
 #include <QWindow>
+#include <QtConcurrent>
 
 #include <xcb/composite.h>
 
@@ -131,19 +132,16 @@ public:
     void displayImagesLater(const QList<quint32> &displayIDs, QObject *context, GrabsCallback done) override {
         if (!connected()) return ScreenServices::displayImagesLater(displayIDs, context, std::move(done));
         auto grab = std::make_shared<Grab>(beginGrab(displayIDs));
-        // Our windows come back (endGrab) even when the caller is gone meanwhile.
-        readerPool().start(
-            [self = shared_from_this(), grab, context = QPointer<QObject>(context), done = std::move(done)] {
-                X11PixelReader reader(*self->m_x, self->m_sharedMemory);
-                readPixels(*self->m_x, reader, *grab, false);
-                QMetaObject::invokeMethod(
-                    qApp,
-                    [self, grab, context, done] {
-                        QList<ScreenGrab> grabs = self->endGrab(*grab);
-                        if (context) done(std::move(grabs));
-                    },
-                    Qt::QueuedConnection);
-            });
+        auto self = shared_from_this();
+        // Our windows come back (endGrab) even when the caller is gone meanwhile: the grab is these
+        // services' own, and they stay while it is on its way.
+        QtConcurrent::run(&readerPool(), [self, grab] {
+            X11PixelReader reader(*self->m_x, self->m_sharedMemory);
+            readPixels(*self->m_x, reader, *grab, false);
+        }).then(&m_grabs, [self, grab, context = QPointer<QObject>(context), done = std::move(done)] {
+            QList<ScreenGrab> grabs = self->endGrab(*grab);
+            if (context) done(std::move(grabs));
+        });
     }
 
     ScreenGrab windowImage(quint32 number) override {
@@ -421,6 +419,7 @@ private:
     std::shared_ptr<X11SharedMemory> m_sharedMemory; // set with a connection that offers it
     std::unique_ptr<X11PixelReader> m_pixels;        // set with a connection
     bool m_composite = false;
+    QObject m_grabs; // the GUI thread's end of the reads made off it
 };
 
 // The services the application shares: one object for the life of the process in front of the X11

@@ -13,7 +13,6 @@
 #include "tutorials/GuideFiles.h"
 #include "tutorials/TutorialStore.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
@@ -26,10 +25,11 @@ using GuideFiles::Outcome;
 
 QFuture<void> nothing() { return QtFuture::makeReadyFuture(); }
 
-// `work` on the thread pool, `report` with its outcome back on the main thread.
+// `work` on the thread pool, `report` with its outcome back on the main thread, told by the store whose
+// tutorial it is (nothing once it is gone).
 template <typename Work, typename Report>
-QFuture<void> inBackground(Work work, Report report) {
-    return QtConcurrent::run(std::move(work)).then(QCoreApplication::instance(), std::move(report));
+QFuture<void> inBackground(TutorialStore &store, Work work, Report report) {
+    return QtConcurrent::run(std::move(work)).then(&store, std::move(report));
 }
 
 void alert(const QString &message, const QString &details) {
@@ -114,7 +114,7 @@ QFuture<void> exportFile(TutorialStore &store, const QString &typeName, const QS
         platform::SavePanel::shared().run({fileBaseName(store.tutorial().title) + QLatin1Char('.') + extension,
                                            typeName, extension, SaveFolder::start()});
     if (!path) return nothing();
-    return inBackground([in = std::move(begun->input), target = *path, write] { return write(in, target); },
+    return inBackground(store, [in = std::move(begun->input), target = *path, write] { return write(in, target); },
                         [steps = std::move(begun->numbers)](const Outcome &outcome) { reportFile(steps, outcome); });
 }
 
@@ -173,6 +173,7 @@ QFuture<void> exportMarkdown(TutorialStore &store) {
     if (!parent) return nothing();
     const QString base = fileBaseName(store.tutorial().title);
     return inBackground(
+        store,
         [in = std::move(begun->input), parent = *parent, base] { return GuideFiles::writeMarkdown(in, parent, base); },
         [steps = std::move(begun->numbers)](const Outcome &outcome) {
             if (outcome.kind != Outcome::Kind::written) {
@@ -206,7 +207,8 @@ QFuture<void> copyImage(TutorialStore &store) {
                                        L("A área de transferência não aceitou a imagem."), ToastKind::failure});
         }
     };
-    return inBackground([in = std::move(begun->input)] { return GuideFiles::renderForCopy(in); }, std::move(report));
+    return inBackground(store, [in = std::move(begun->input)] { return GuideFiles::renderForCopy(in); },
+                        std::move(report));
 }
 
 } // namespace TutorialExporter

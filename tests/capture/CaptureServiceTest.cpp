@@ -102,6 +102,7 @@ protected:
         platform::AlertPresenter::setSharedForTesting(&alerts);
         platform::Pasteboard::setSharedForTesting(&pasteboard);
         CaptureService::resetForTesting();
+        CaptureService::setWriter(&RecentsStore::shared().writer());
         defaults.setString(QStringLiteral("afterCapture"), QStringLiteral("copy"));
         defaults.setBool(Settings::historyCompact.key(), false); // PNG files: quick
         defaults.setInt(Settings::historyKeep.key(), 500);

@@ -14,6 +14,8 @@
 #include <QSemaphore>
 #include <QTest>
 
+#include <atomic>
+#include <memory>
 #include <optional>
 
 #include <gtest/gtest.h>
@@ -70,6 +72,7 @@ TEST(ClipboardTest, CopiesExactlyPngAndTiffOfTheImage) {
 TEST(ClipboardTest, ABackgroundCopyNeverOverwritesALaterOne) {
     RecordingPasteboard board;
     platform::Pasteboard::setSharedForTesting(&board);
+    QObject receiver;
     QImage later(3, 3, QImage::Format_ARGB32_Premultiplied);
     later.fill(Qt::blue);
     QSemaphore go;
@@ -81,7 +84,7 @@ TEST(ClipboardTest, ABackgroundCopyNeverOverwritesALaterOne) {
             image.fill(Qt::red);
             return image;
         },
-        [&](const Clipboard::PastingCopy &copy) { landed = copy; });
+        &receiver, [&](const Clipboard::PastingCopy &copy) { landed = copy; });
     ASSERT_TRUE(Clipboard::copy(later));
     go.release();
     ASSERT_TRUE(testsupport::becomes([&] { return landed.has_value(); }));
@@ -98,7 +101,7 @@ TEST(ClipboardTest, ABackgroundCopyNeverOverwritesALaterOne) {
             image.fill(Qt::green);
             return image;
         },
-        [&](const Clipboard::PastingCopy &copy) { landed = copy; });
+        &receiver, [&](const Clipboard::PastingCopy &copy) { landed = copy; });
     ASSERT_TRUE(testsupport::becomes([&] { return landed.has_value(); }));
     EXPECT_TRUE(landed->copied);
     EXPECT_FALSE(landed->overtaken);
@@ -107,6 +110,25 @@ TEST(ClipboardTest, ABackgroundCopyNeverOverwritesALaterOne) {
     EXPECT_EQ(landed->picture.size(), QSize(40, 30)); // never enlarged
     EXPECT_EQ(landed->notice().title, QStringLiteral("Copiado"));
     EXPECT_EQ(landed->notice().kind, ToastKind::done);
+
+    // One whose receiver went meanwhile (the window that asked, say) is neither copied nor told.
+    landed.reset();
+    auto gone = std::make_unique<QObject>();
+    QSemaphore held;
+    std::atomic<bool> drawn = false;
+    Clipboard::copyForPastingInBackground(
+        [&held, &drawn] {
+            held.acquire();
+            drawn = true;
+            return QImage(20, 20, QImage::Format_RGB32);
+        },
+        gone.get(), [&](const Clipboard::PastingCopy &copy) { landed = copy; });
+    gone.reset();
+    held.release();
+    ASSERT_TRUE(testsupport::becomes([&] { return drawn.load(); }));
+    testsupport::settle();
+    EXPECT_FALSE(landed.has_value());
+    EXPECT_EQ(board.held.size(), 2);
     platform::Pasteboard::setSharedForTesting(nullptr);
 }
 
@@ -114,16 +136,17 @@ TEST(ClipboardTest, ABackgroundCopyNeverOverwritesALaterOne) {
 TEST(ClipboardTest, APictureStillComingIsCopiedAsItIsUnlessALaterCopyStarted) {
     RecordingPasteboard board;
     platform::Pasteboard::setSharedForTesting(&board);
+    QObject receiver;
     QImage image(50, 30, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::red);
     QPromise<QImage> first;
     first.start();
     std::optional<Clipboard::PastingCopy> landed;
-    Clipboard::copyInBackground(first.future(), [&](const Clipboard::PastingCopy &copy) { landed = copy; });
+    Clipboard::copyInBackground(first.future(), &receiver, [&](const Clipboard::PastingCopy &copy) { landed = copy; });
     QPromise<QImage> second;
     second.start();
     std::optional<Clipboard::PastingCopy> secondLanded;
-    Clipboard::copyInBackground(second.future(), [&](const Clipboard::PastingCopy &copy) { secondLanded = copy; });
+    Clipboard::copyInBackground(second.future(), &receiver, [&](const Clipboard::PastingCopy &copy) { secondLanded = copy; });
     second.addResult(image);
     second.finish();
     ASSERT_TRUE(testsupport::becomes([&] { return secondLanded.has_value(); }));
@@ -140,7 +163,7 @@ TEST(ClipboardTest, APictureStillComingIsCopiedAsItIsUnlessALaterCopyStarted) {
 
     // No picture: nothing copied, the clipboard untouched.
     landed.reset();
-    Clipboard::copyInBackground(QtFuture::makeReadyFuture(QImage()),
+    Clipboard::copyInBackground(QtFuture::makeReadyFuture(QImage()), &receiver,
                                 [&](const Clipboard::PastingCopy &copy) { landed = copy; });
     ASSERT_TRUE(testsupport::becomes([&] { return landed.has_value(); }));
     EXPECT_FALSE(landed->copied);
@@ -158,9 +181,10 @@ TEST(ClipboardTest, ALandedCopyIsStillServedWholeWithoutItsPngInMemory) {
     for (int y = 0; y < noise.height(); ++y)
         QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(noise.scanLine(y)), noise.width());
     std::optional<bool> landed;
-    const auto copy = [&landed](const QImage &image) {
+    QObject receiver;
+    const auto copy = [&landed, &receiver](const QImage &image) {
         landed.reset();
-        Clipboard::copyForPastingInBackground([image] { return image; },
+        Clipboard::copyForPastingInBackground([image] { return image; }, &receiver,
                                               [&landed](const Clipboard::PastingCopy &done) { landed = done.copied; });
         return testsupport::becomes([&landed] { return landed.has_value(); }) && *landed;
     };
