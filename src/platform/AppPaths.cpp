@@ -69,4 +69,12 @@ QString runtimeSubfolder(const QString &name) {
     return runtime.isEmpty() ? QString() : privateBelow(runtime, name, nullptr, nullptr);
 }
 
+QStringList ownFolders() {
+    QStringList folders{QDir::cleanPath(xdgBase("XDG_DATA_HOME", ".local/share")) + QLatin1Char('/') + kAppFolder,
+                        QDir::cleanPath(xdgBase("XDG_CACHE_HOME", ".cache")) + QLatin1Char('/') + kAppFolder};
+    if (const QString runtime = PrivateFolder::runtimeFolder(); !runtime.isEmpty())
+        folders.append(runtime + QLatin1Char('/') + kAppFolder);
+    return folders;
+}
+
 } // namespace platform::AppPaths

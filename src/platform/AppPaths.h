@@ -3,6 +3,7 @@
 #include "platform/PrivateFolder.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace platform {
 
@@ -44,6 +45,10 @@ QString cacheSubfolder(const QString &name);
 
 // "Pelicarta/<name>" in the user's private runtime folder, made private; empty without one.
 QString runtimeSubfolder(const QString &name);
+
+// Our own folders, whatever is kept in them: "Pelicarta" in the data, cache and runtime folders (the
+// last only with a runtime folder). Neither created nor checked here.
+QStringList ownFolders();
 
 } // namespace AppPaths
 } // namespace platform
