@@ -11,6 +11,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/PngCodec.h"
 #include "platform/PrivateFolder.h"
+#include "platform/ReadingJournal.h"
 #include "platform/RegularFile.h"
 #include "platform/UserDefaults.h"
 
@@ -141,6 +142,7 @@ void BrandStore::loadLogo() {
             QBuffer buffer(&file.bytes);
             buffer.open(QIODevice::ReadOnly);
             QString error;
+            const platform::ReadingJournal::Reading reading(logoPath());
             if (auto png = platform::PngCodec::decode(buffer, {}, &error)) logo = std::move(*png);
             else
                 qCWarning(lcBrand,

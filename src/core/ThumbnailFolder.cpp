@@ -1,6 +1,7 @@
 #include "core/ThumbnailFolder.h"
 
 #include "platform/ImageFile.h"
+#include "platform/ReadingJournal.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -86,7 +87,11 @@ void ThumbnailFolder::keep(const QString &path, QSize box, const QImage &picture
 QImage ThumbnailFolder::read(const QString &path, QSize box) const {
     const std::optional<QByteArray> picture = keptBytes(path, box);
     if (!picture) return {};
-    const QImage image = platform::ImageFile::decode(*picture);
+    QImage image;
+    {
+        const platform::ReadingJournal::Reading reading(entryOf(path));
+        image = platform::ImageFile::decode(*picture);
+    }
     if (image.isNull() || image.width() > box.width() || image.height() > box.height()) return {};
     return image;
 }

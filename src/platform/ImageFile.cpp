@@ -3,6 +3,7 @@
 #include "platform/HeifCodec.h"
 #include "platform/ImageChecks.h"
 #include "platform/PngCodec.h"
+#include "platform/ReadingJournal.h"
 #include "platform/RegularFile.h"
 
 #include <QBuffer>
@@ -81,6 +82,8 @@ bool openRegular(const QString &path, QFile &file, QString *error) {
 }
 
 std::optional<QImage> readPath(const QString &path, QSize reduceTo, QString *error) {
+    // A file that crashes a decoder is set aside at the next start rather than read at every one.
+    const ReadingJournal::Reading reading(path);
     QFile file;
     if (!openRegular(path, file, error)) return std::nullopt;
     switch (kindOf(file.peek(12))) {
@@ -145,6 +148,7 @@ QImage decodeThumbnail(const QByteArray &bytes, QSize atLeast, QString *error) {
 }
 
 std::optional<QSize> readSize(const QString &path, QString *error) {
+    const ReadingJournal::Reading reading(path);
     QFile file;
     if (!openRegular(path, file, error)) return std::nullopt;
     const QByteArray head = file.peek(24);

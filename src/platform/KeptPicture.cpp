@@ -4,6 +4,7 @@
 #include "platform/ImageFile.h"
 #include "platform/PngCodec.h"
 #include "platform/PrivateFolder.h"
+#include "platform/ReadingJournal.h"
 #include "platform/RegularFile.h"
 
 #include <QFile>
@@ -30,7 +31,11 @@ Read read(const QString &path) {
     // Only PNG is written there: a file of another format is none of ours.
     if (!PngCodec::isPng(file.bytes)) return {Status::unreadable, {}, {}, QStringLiteral("not a PNG file")};
     QString error;
-    QImage image = ImageFile::decode(file.bytes, &error);
+    QImage image;
+    {
+        const ReadingJournal::Reading reading(path);
+        image = ImageFile::decode(file.bytes, &error);
+    }
     if (image.isNull()) return {Status::unreadable, {}, {}, error};
     return {Status::ok, file.bytes, std::move(image), {}};
 }
