@@ -16,6 +16,7 @@
 #include "tutorials/TutorialStore.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
 
@@ -58,6 +59,30 @@ QString settingsWriteReason(platform::UserDefaults::WriteProblem problem, const 
 }
 
 } // namespace
+
+void tellSetAside(const QList<platform::ReadingJournal::SetAside> &files) {
+    if (files.isEmpty()) return;
+    QStringList folders;
+    for (const platform::ReadingJournal::SetAside &file : files)
+        if (const QString folder = QFileInfo(file.keptAs).path(); !folders.contains(folder)) folders.append(folder);
+    platform::Alert alert;
+    if (files.size() == 1) {
+        alert.messageText = L("Um arquivo foi posto de lado");
+        alert.informativeText =
+            L(LKey("O Pelicarta fechou de repente ao ler “%@”. O arquivo foi posto de lado em “%@”, "
+                   "para que isso não aconteça de novo.",
+                   {QFileInfo(files[0].path).fileName(), folders[0]}));
+    } else {
+        for (QString &folder : folders) folder = QStringLiteral("“%1”").arg(folder);
+        alert.messageText = L("Alguns arquivos foram postos de lado");
+        alert.informativeText = L(LKey("O Pelicarta fechou de repente ao ler %@ arquivos. Eles foram postos de lado em "
+                                       "%@, para que isso não aconteça de novo.",
+                                       {QString::number(files.size()), folders.join(QStringLiteral(", "))}));
+    }
+    alert.buttons = {QStringLiteral("OK")};
+    // Once the event loop runs; it asks nothing, so it holds up neither the tray nor a capture.
+    QTimer::singleShot(0, qApp, [alert] { platform::AlertPresenter::shared().tell(alert); });
+}
 
 void connectAll() {
     static bool connected = false;

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "core/BeautyStyle.h"
+#include "platform/ReadingJournal.h"
 
 #include <QImage>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -20,5 +22,9 @@ void connectAll();
 // Opening a capture in the editor is always these two steps, in this order: the router opens it, then
 // the main window shows the editor page.
 void openInEditor(const QImage &image, const QString &sourcePath, const std::optional<BeautyStyle> &style);
+
+// Tells the user once, in a notice that asks nothing, of the files the start set aside because reading
+// them ended the last run (platform::ReadingJournal); nothing when there are none.
+void tellSetAside(const QList<platform::ReadingJournal::SetAside> &files);
 
 } // namespace AppWiring

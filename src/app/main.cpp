@@ -1,4 +1,5 @@
 #include "app/AppCommand.h"
+#include "app/AppWiring.h"
 #include "app/EventLoopWatchdog.h"
 #include "app/LaunchHandOver.h"
 #include "app/Log.h"
@@ -10,6 +11,7 @@
 #include "platform/InstanceLock.h"
 #include "platform/Memory.h"
 #include "platform/PostedEvents.h"
+#include "platform/ReadingJournal.h"
 #include "platform/ScreenServices.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
@@ -64,7 +66,8 @@ void endWithinEventLoop() {
     qCWarning(lcApp, "ending from inside the event loop: the display server may have gone away");
     // Every capture taken is kept: what the writer holds in memory waits on disk for the next start.
     RecentsStore::shared().writer().saveHeld();
-    if (!drainPools(kEndWaitMs)) qCWarning(lcApp, "ending with work still running");
+    if (drainPools(kEndWaitMs)) platform::ReadingJournal::close();
+    else qCWarning(lcApp, "ending with work still running");
     std::fflush(nullptr);
     std::_Exit(1);
 }
@@ -141,6 +144,9 @@ int main(int argc, char *argv[]) {
     // Later launches reach this one from here on; until then they wait for it.
     platform::SingleInstance instance(std::move(lock));
     if (!instance.listen()) return LaunchHandOver::cannotStart(instance.socketPath());
+    // What the last instance was reading when it crashed goes aside before anything reads our files again.
+    const QList<platform::ReadingJournal::SetAside> setAside =
+        platform::ReadingJournal::open(platform::ReadingJournal::folderFor(instance.socketPath()));
 
     // Named, as every pool of ours is, so that a list of the threads tells whose they are.
     QThreadPool::globalInstance()->setObjectName(QStringLiteral("Worker"));
@@ -156,6 +162,7 @@ int main(int argc, char *argv[]) {
     PelicartaApp pelicarta(&instance);
     QObject::connect(&endSignals, &platform::TerminationSignals::received, &pelicarta, &PelicartaApp::quit);
     pelicarta.launch(PelicartaApp::windowOpensFor(*command));
+    AppWiring::tellSetAside(setAside);
     if (command->kind == AppCommand::Kind::capture)
         QTimer::singleShot(0, &pelicarta, [&pelicarta, command] { pelicarta.perform(*command); });
     std::atexit(&endWithinEventLoop);
@@ -171,5 +178,6 @@ int main(int argc, char *argv[]) {
         std::fflush(nullptr);
         std::_Exit(status);
     }
+    platform::ReadingJournal::close();
     return status;
 }
