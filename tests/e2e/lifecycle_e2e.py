@@ -36,13 +36,15 @@ def make_unwritable(path):
 
 
 class Resident:
-    """One run of the program in `home` (a road_e2e.Home), reached over the socket in `folder`."""
+    """One run of the program in `home` (a road_e2e.Home), reached over the socket in `folder`; `program` is
+    road_e2e.APP unless told."""
 
-    def __init__(self, home, folder):
+    def __init__(self, home, folder, program=None):
         self.home, self.env = home, home.env
+        self.program = program or road_e2e.APP
         self.socket = f"{folder}/pelicarta-{re.sub(r'[^A-Za-z0-9.]', '_', home.env['DISPLAY'])}.socket"
         self.log = open(f"{home.path}/pelicarta.log", "a+")
-        self.process = subprocess.Popen([road_e2e.APP], env=self.env, stdout=self.log, stderr=subprocess.STDOUT)
+        self.process = subprocess.Popen([self.program], env=self.env, stdout=self.log, stderr=subprocess.STDOUT)
 
     def answer(self, *words):
         """The running program's answer to a request, as a second launch would send it; None when it cannot
@@ -60,7 +62,7 @@ class Resident:
         return wait_for(lambda: self.process.poll() is None and self.answer("ping") == b"ok", 20)
 
     def launch(self, *arguments, timeout=20):
-        return subprocess.run([road_e2e.APP, *arguments], env=self.env, capture_output=True,
+        return subprocess.run([self.program, *arguments], env=self.env, capture_output=True,
                               timeout=road_e2e.guard(timeout))
 
     def ended(self):
@@ -102,8 +104,8 @@ class LifecycleTest(road_e2e.DesktopTest):
         with open(home.settings_file, "w") as f:
             json.dump({"format": 1, "values": values}, f)
 
-    def start(self, home, folder=None):
-        resident = Resident(home, folder or f"{home.path}/run")
+    def start(self, home, folder=None, program=None):
+        resident = Resident(home, folder or f"{home.path}/run", program)
         self.addCleanup(resident.stop)
         if not resident.wait_up():
             status = resident.process.poll()
