@@ -47,7 +47,7 @@ QList<SetAside> open(const QString &folder);
 void close();
 
 // Names `path` in the journal for as long as it lives, on the thread that made it: put one around each
-// decoding of a picture file of ours. Costs a few tens of nanoseconds when open, nothing otherwise; one
+// decoding of a picture file of ours. Costs some ten nanoseconds when open, nothing otherwise; one
 // made while the thread already has one does nothing.
 class Reading {
 public:
