@@ -57,8 +57,10 @@ struct Table {
     Slot *entries = nullptr;
     QString folder;
 };
-// Never freed: a worker may still finish a read as the process ends.
+// What reads are recorded in, null once closed. Never freed: a worker may still finish a read as the
+// process ends.
 std::atomic<Table *> g_table{nullptr};
+Table *g_made = nullptr; // the same, also once closed
 std::atomic<bool> g_opened{false};
 std::atomic<unsigned> g_nextHint{0};
 
@@ -259,13 +261,14 @@ QList<SetAside> open(const QString &folder) {
         return done;
     }
     installCrashHandlers();
+    g_made = table;
     g_table.store(table, std::memory_order_release);
     return done;
 }
 
 void close() {
-    Table *table = g_table.exchange(nullptr, std::memory_order_acq_rel);
-    if (!table) return;
+    if (!g_table.exchange(nullptr, std::memory_order_acq_rel)) return;
+    const Table *table = g_made;
     for (int i = 0; i < kSlots; ++i)
         if (const std::uint32_t state = load(table->entries[i]); state == reading || state == crashed) return;
     PrivateFolder::removeFile(table->folder, kTableName);
