@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
+#include <QPointer>
 #include <QSystemTrayIcon>
 #include <QThreadPool>
 #include <QTimer>
@@ -169,10 +170,21 @@ void PelicartaApp::startWaitingCapture() {
         }
         m_busySince.invalidate();
         const WaitingCapture next = m_waitingCaptures.takeFirst();
-        const CaptureService::Start start = CaptureService::start(next.action);
-        tell(next.answer, start);
+        // A launch ends once its screen has been read, so that what comes on the screen after it never
+        // lands in its capture; and the next request waiting starts as soon as the screen is free.
+        QPointer<PelicartaApp> self(this);
+        const auto screenRead = [self, answer = next.answer](bool read) {
+            if (answer) {
+                if (read) answer->accept();
+                else answer->refuse(QStringLiteral("Pelicarta could not read the screen."));
+            }
+            if (self) QTimer::singleShot(0, self, &PelicartaApp::startWaitingCapture);
+        };
+        const CaptureService::Start start = CaptureService::start(next.action, screenRead);
+        if (start != CaptureService::Start::started || next.action == ShortcutAction::toggleTutorial)
+            tell(next.answer, start);
         if (start != CaptureService::Start::started) openHeldWindow();
-        // One start a turn: the next waits for this one's grab.
+        // One start at a time: the next waits for this one's screen to be read.
         if (start == CaptureService::Start::started) break;
     }
     if (m_waitingCaptures.isEmpty()) m_busySince.invalidate();

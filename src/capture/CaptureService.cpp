@@ -44,6 +44,13 @@ int underway = 0;
 std::optional<qint32> frontmostPID;
 std::optional<LastArea> lastConfirmedArea;
 QPointer<CaptureWriter> urgentWorkWriter;
+// The started capture's, until its screen has been read: one capture is prepared at a time (`busy`).
+ScreenRead screenRead;
+
+// Tells the started capture whether its screen was read.
+void screenWasRead(bool read) {
+    if (ScreenRead tell = std::exchange(screenRead, nullptr)) tell(read);
+}
 
 // The backdrop, shadow and logo of a full-screen copy, drawn on a worker while the screen is read;
 // the copy uses it when the grab's layout and the style of the moment turn out the same.
@@ -194,6 +201,7 @@ void deliver(CaptureJob job, std::optional<PredrawnBackplate> predrawn = std::nu
 // A panel the grab left off the screen for the new one comes back unless the new one took its window.
 void finishGrab(const QImage &image, const QString &error, const QDateTime &taken) {
     busy = false;
+    screenWasRead(error.isEmpty() && !image.isNull());
     std::optional<PredrawnBackplate> predrawn = std::exchange(predrawnBackplate, std::nullopt);
     if (!error.isEmpty() || image.isNull()) {
         QuickPanelController::shared().releaseHold();
@@ -257,6 +265,7 @@ void showOverlay(CaptureBackend::OverlayMode mode) {
         [](const QString &error) {
             // Once the overlay is up only the overlay blocks a new start.
             busy = false;
+            screenWasRead(error.isEmpty());
             if (error.isEmpty()) {
                 overlayUp = true;
                 return;
@@ -282,6 +291,7 @@ void run(ShortcutAction action) {
     // nothing yet.
     if (quitting && overlayFollows(action)) {
         busy = false;
+        screenWasRead(false);
         return settleOne();
     }
     switch (action) {
@@ -318,7 +328,7 @@ static Start refused(ShortcutAction action, Start outcome, const char *why) {
     return outcome;
 }
 
-Start start(ShortcutAction action) {
+Start start(ShortcutAction action, ScreenRead read) {
     if (quitting) return refused(action, Start::refusedQuitting, "Pelicarta is quitting");
     if (action == ShortcutAction::toggleTutorial) {
         TutorialStore::shared().toggleRecording();
@@ -339,6 +349,7 @@ Start start(ShortcutAction action) {
     // nothing for it.
     frontmostPID = overlayFollows(action) ? backend.frontmostPID() : std::nullopt;
     ++underway;
+    screenRead = std::move(read);
     QTimer::singleShot(0, &events(), [action] { run(action); });
     return Start::started;
 }
@@ -367,6 +378,7 @@ void resetForTesting() {
     lastConfirmedArea.reset();
     predrawnBackplate.reset();
     urgentWorkWriter.clear();
+    screenRead = nullptr;
 }
 
 } // namespace CaptureService

@@ -9,6 +9,7 @@
 #include <QRectF>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class CaptureWriter;
@@ -28,10 +29,17 @@ enum class Start {
     refusedQuitting,    // the application is ending (beginQuitting)
 };
 
-// Starts the action and returns at once; the capture itself runs on the next turn of the event loop.
-// Refused while a capture is being prepared, the overlay is up or a modal dialog is open (except the
-// tutorial toggle, which never captures).
-Start start(ShortcutAction action);
+// Learns, once, whether a started capture's screen was read: for a full screen or a repeated area once
+// its pixels are in, for an area or a window to pick once the overlay shows the frozen screen (true);
+// false when the start came to nothing before that (the screen could not be read, the overlay could not
+// show, the application began to end). Main thread.
+using ScreenRead = std::function<void(bool read)>;
+
+// Starts the action and returns at once; the capture itself runs on the next turn of the event loop,
+// and `read` learns when its screen has been read. Refused while a capture is being prepared, the
+// overlay is up or a modal dialog is open (except the tutorial toggle, which never captures and whose
+// `read` is never called).
+Start start(ShortcutAction action, ScreenRead read = {});
 
 // What the road hands on beyond the capture folder. The road knows no window: src/app connects these
 // signals to the router and the main window at start-up.

@@ -109,6 +109,19 @@ public:
     // whether none does. Before the application object goes: a read still running uses the shared
     // pool and the display connection, which go with it.
     static bool waitForReads(int ms);
+
+    // Whether a read of `displayImagesLater` is under way: from the moment it took our windows off the
+    // screen until they are back. GUI thread.
+    static bool readUnderway();
+    // Runs `f` once no read is under way: at once when none is, else right after the last one has
+    // ended, unless `context` is gone by then. For a window of ours that shows itself on its own (a
+    // notice): mapped during a read, it would be in the picture, painted or not. GUI thread.
+    static void afterReads(QObject *context, std::function<void()> f);
+
+protected:
+    // A read that spans turns of the event loop begins and ends (GUI thread).
+    static void readBegins();
+    static void readEnds();
 };
 
 template <>

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QtGui/qguiapplication_platform.h>
+#include <QPainter>
 #include <QPointer>
 #include <QRegion>
 #include <QThread>
@@ -131,15 +132,19 @@ public:
 
     void displayImagesLater(const QList<quint32> &displayIDs, QObject *context, GrabsCallback done) override {
         if (!connected()) return ScreenServices::displayImagesLater(displayIDs, context, std::move(done));
+        readBegins();
         auto grab = std::make_shared<Grab>(beginGrab(displayIDs));
         auto self = shared_from_this();
         // Our windows come back (endGrab) even when the caller is gone meanwhile: the grab is these
-        // services' own, and they stay while it is on its way.
+        // services' own, and they stay while it is on its way. The segment the pixels come through is
+        // kept for the next capture, as the overlay's is (at most one, of the display's size): making
+        // one and the kernel filling its pages cost more than the read itself.
         QtConcurrent::run(&readerPool(), [self, grab] {
             X11PixelReader reader(*self->m_x, self->m_sharedMemory);
-            readPixels(*self->m_x, reader, *grab, false);
+            readPixels(*self->m_x, reader, *grab, true);
         }).then(&m_grabs, [self, grab, context = QPointer<QObject>(context), done = std::move(done)] {
             QList<ScreenGrab> grabs = self->endGrab(*grab);
+            readEnds();
             if (context) done(std::move(grabs));
         });
     }
@@ -270,13 +275,15 @@ private:
 
     QList<ScreenGrab> endGrab(Grab &grab) {
         QList<ScreenGrab> result;
-        // Looked for again after the read: a window the window manager mapped meanwhile (the main window
-        // of a launch that captures at once), or one Qt cannot hide, can only be painted over.
-        const std::vector<X11TopLevel> after = connected() ? m_windows->topLevels() : std::vector<X11TopLevel>{};
-        std::vector<X11TopLevel> still;
-        for (const X11TopLevel &t : m_windows->ownTopLevels(after)) {
-            if (t.viewable && !holds(grab.redirected, t.window) && grab.screens.intersects(t.pixels))
-                still.push_back(t);
+        // Looked for again after the read: a window of ours that came on the screen meanwhile (one that
+        // showed itself, or the window manager mapped) leaves it too, and what it covered is read again
+        // once repainted. One Qt cannot hide can only be painted over.
+        std::vector<X11TopLevel> after = connected() ? m_windows->topLevels() : std::vector<X11TopLevel>{};
+        std::vector<X11TopLevel> still = ownOnScreen(grab, after, nullptr);
+        if (!still.empty() && connected()) {
+            readAgainUnder(grab, after);
+            after = m_windows->topLevels();
+            still = ownOnScreen(grab, after, nullptr);
         }
         for (qsizetype i = 0; i < qsizetype(grab.wanted.size()); ++i) {
             const X11Monitor &monitor = grab.wanted[size_t(i)];
@@ -303,6 +310,53 @@ private:
                 m_windows->stackBelow(xcb_window_t(w->winId()), above);
         }
         return result;
+    }
+
+    // Our windows on the grab's displays in `levels` but for those kept out of the picture; with the Qt
+    // window and the root child of each of ours that Qt shows, in `shown`.
+    std::vector<X11TopLevel> ownOnScreen(const Grab &grab, const std::vector<X11TopLevel> &levels,
+                                         std::vector<std::pair<QWindow *, xcb_window_t>> *shown) {
+        std::vector<X11TopLevel> on;
+        for (const X11TopLevel &t : m_windows->ownTopLevels(levels, shown)) {
+            if (t.viewable && !holds(grab.redirected, t.window) && grab.screens.intersects(t.pixels))
+                on.push_back(t);
+        }
+        return on;
+    }
+
+    // Takes the windows of ours that came on the grab's displays during its read off them again, waits
+    // until what they covered is repainted and reads that into the grab's images; they come back with
+    // the others. GUI thread: rare (a notice waits for reads to end), and it holds the loop at most as
+    // long as the wait for a repaint.
+    void readAgainUnder(Grab &grab, const std::vector<X11TopLevel> &levels) {
+        std::vector<std::pair<QWindow *, xcb_window_t>> shown;
+        const std::vector<X11TopLevel> came = ownOnScreen(grab, levels, &shown);
+        const QList<QPointer<QWindow>> hidden = hideOwnWindows(came, shown, grab.redirected);
+        if (hidden.isEmpty()) return;
+        std::vector<X11TopLevel> gone;
+        for (const X11TopLevel &t : came)
+            if (std::any_of(shown.begin(), shown.end(), [&](const auto &s) {
+                    return s.second == t.window && hidden.contains(QPointer<QWindow>(s.first));
+                }))
+                gone.push_back(t);
+        waitUntilRepainted(*m_x, *m_pixels, gone, {});
+        const xcb_window_t root = m_x->root();
+        const int depth = m_x->screen()->root_depth;
+        for (size_t i = 0; i < grab.wanted.size(); ++i) {
+            QImage &image = grab.images[qsizetype(i)];
+            const QRect monitor = grab.wanted[i].pixels;
+            if (image.isNull()) continue;
+            QPainter painter(&image);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            for (const X11TopLevel &t : gone) {
+                const QRect part = t.pixels & monitor;
+                if (part.isEmpty()) continue;
+                QString ignored;
+                const QImage fresh = m_pixels->read(root, part, depth, &ignored);
+                if (!fresh.isNull()) painter.drawImage(part.topLeft() - monitor.topLeft(), fresh);
+            }
+        }
+        grab.hidden += hidden;
     }
 
     // For each of `shown`, the nearest window above it in the stacking order that is not ours.
@@ -511,5 +565,37 @@ void ScreenServices::displayImagesLater(const QList<quint32> &displayIDs, QObjec
 }
 
 bool ScreenServices::waitForReads(int ms) { return readerPool().waitForDone(ms); }
+
+namespace {
+
+int readsUnderway = 0; // GUI thread
+struct WaitingForReads {
+    QPointer<QObject> context;
+    std::function<void()> f;
+};
+QList<WaitingForReads> &waitingForReads() {
+    static QList<WaitingForReads> waiting;
+    return waiting;
+}
+
+} // namespace
+
+bool ScreenServices::readUnderway() { return readsUnderway > 0; }
+
+void ScreenServices::afterReads(QObject *context, std::function<void()> f) {
+    if (readsUnderway == 0) return f();
+    waitingForReads().append({context, std::move(f)});
+}
+
+void ScreenServices::readBegins() { ++readsUnderway; }
+
+void ScreenServices::readEnds() {
+    if (readsUnderway > 0 && --readsUnderway > 0) return;
+    // What a waiting call does may start another read: those after it wait for that one.
+    while (readsUnderway == 0 && !waitingForReads().isEmpty()) {
+        const WaitingForReads next = waitingForReads().takeFirst();
+        if (next.context) next.f();
+    }
+}
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #include "widgets/Toast.h"
 
 #include "core/LatestResult.h"
+#include "platform/ScreenServices.h"
 #include "platform/WindowHints.h"
 #include "widgets/CardShape.h"
 #include "widgets/Icons.h"
@@ -197,7 +198,19 @@ ToastView *reusable() {
     return window;
 }
 
+// What waits for the screen's reads to end.
+QObject &deferrals() {
+    static QObject *object = new QObject; // lives as long as the process
+    return *object;
+}
+
 void show(const QImage &image, const QString &title, const QString &subtitle, ToastKind kind) {
+    // Never put on the screen while it is being read: mapped then, painted or not, it would be in the
+    // picture. A capture right after reads the screen at once.
+    if (platform::ScreenServices::readUnderway()) {
+        platform::ScreenServices::afterReads(&deferrals(), [=] { show(image, title, subtitle, kind); });
+        return;
+    }
     ToastView *window = reusable();
     if (window) {
         window->setContent(image, title, subtitle, kind);
@@ -220,7 +233,13 @@ void show(const QImage &image, const QString &title, const QString &subtitle, To
         window->move(CardShape::keptInside(QRect(card - window->card().topLeft(), window->size()), visible));
     }
     window->setWindowOpacity(0.0);
+    // One a capture took off the screen through its native window still counts itself shown as a widget
+    // and would ignore show(): hidden here too, which asks nothing of the server.
+    if (!window->isVisible()) window->hide();
     window->show();
+    // A notice a capture took off the screen stays off: it told of an earlier moment, and the capture
+    // brings its own.
+    platform::setStaysHiddenAfterGrab(window->windowHandle(), true);
 
     auto *fadeIn = new QPropertyAnimation(window, "windowOpacity", window);
     fadeIn->setDuration(kFadeInMs);

@@ -119,6 +119,41 @@ class BurstTest(road_e2e.DesktopTest):
             with self.subTest(outcome=outcome):
                 self.burst(8, outcome)
 
+    def test_every_capture_holds_the_screen_of_its_own_request_and_none_of_our_windows(self):
+        # Two processors kept busy by two loops, as a laptop compiling something; the desktop changes
+        # colour as soon as each launch has returned, while the last capture's notice comes up and the
+        # main window stands on it. Every capture is the colour shown when it was asked for, all of it:
+        # never the next screen, never a notice or a window of ours, painted or not.
+        if len(os.sched_getaffinity(0)) < 2:
+            self.skipTest("needs 2 processors")
+        count = 12
+        colours = [((37 * n) % 256, (91 * n + 40) % 256, (53 * n + 90) % 256) for n in range(1, count + 1)]
+        with processors(2):
+            app = self.start({"afterCapture": "copy", "history.compact": False, "history.keep": 100})
+            loops = [subprocess.Popen(["sh", "-c", "while :; do :; done"]) for _ in range(2)]
+            try:
+                for colour in colours:
+                    self.desktop.paint_root(colour)
+                    self.assertEqual(app.launch("--capture", "fullscreen", timeout=LAUNCH_GUARD), 0)
+                self.desktop.paint_root((0, 0, 0))
+            finally:
+                for loop in loops:
+                    loop.kill()
+                    loop.wait()
+        self.assertEqual(self.wait_for_files(app, count), count, app.diagnosis())
+        found = []
+        width, height = self.size
+        for name in app.capture_files():
+            # Below the tray host's strip along the top, which is no window of ours.
+            below_tray = f"{width}x{height - 40}+0+40"
+            histogram = subprocess.run(["convert", f"{app.recents}/{name}", "-crop", below_tray, "+repage",
+                                        "-format", "%c", "histogram:info:-"],
+                                       capture_output=True, text=True, check=True).stdout
+            pixels = [line for line in histogram.splitlines() if line.strip()]
+            self.assertEqual(len(pixels), 1, f"{name} is not one colour: {histogram[:600]}")
+            found.append(tuple(int(v) for v in pixels[0].split("(")[1].split(")")[0].split(",")[:3]))
+        self.assertEqual(sorted(found), sorted(colours))
+
 
 if __name__ == "__main__":
     road_e2e.run_tests(__doc__, ("Xvfb", "openbox", "trayer", "xdotool", "xprop", "xwininfo"))
