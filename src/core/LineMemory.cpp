@@ -206,10 +206,13 @@ bool LineMemory::enabled() const {
 QByteArray LineMemory::keyOf(const QImage &picture, qreal scale, const QByteArray &identity) {
     QCryptographicHash hash(kDigest);
     hash.addData(identity);
-    const qint64 shape[] = {picture.width(), picture.height(), qint64(picture.format()), qint64(picture.bytesPerLine()),
-                            qRound64(scale * 1e6)};
+    const qint64 shape[] = {picture.width(), picture.height(), qint64(picture.format()), qRound64(scale * 1e6)};
     hash.addData(QByteArrayView(reinterpret_cast<const char *>(shape), sizeof shape));
-    hash.addData(QByteArrayView(reinterpret_cast<const char *>(picture.constBits()), picture.sizeInBytes()));
+    // Each row's pixels alone: the bytes that pad a row to its alignment are left as the allocator
+    // found them, different in every process, and would make a line drawn alike a line never read.
+    const qsizetype row = (qsizetype(picture.width()) * picture.depth() + 7) / 8;
+    for (int y = 0; y < picture.height(); ++y)
+        hash.addData(QByteArrayView(reinterpret_cast<const char *>(picture.constScanLine(y)), row));
     return hash.result();
 }
 

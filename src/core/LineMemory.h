@@ -44,7 +44,8 @@ public:
     void setCapacity(int lines);
     bool enabled() const;
 
-    // The digest of `picture` as the engine is handed it at `scale`, for readings of `identity`.
+    // The digest of `picture`'s pixels and shape as the engine is handed it at `scale`, for readings of
+    // `identity`.
     static QByteArray keyOf(const QImage &picture, qreal scale, const QByteArray &identity);
 
     // What was read of the picture of `key` and `size`, now the most recently used.

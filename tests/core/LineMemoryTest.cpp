@@ -110,6 +110,15 @@ TEST_F(LineMemoryTest, NoPictureIsGivenTheReadingOfAnother) {
     EXPECT_EQ(textOf(memory.find(LineMemory::keyOf(p, 3, identity), p.size())), QString());
     EXPECT_EQ(textOf(memory.find(LineMemory::keyOf(p, 2, identity), QSize(201, 30))), QString());
     EXPECT_EQ(recalled(memory, 40), QStringLiteral("line 40"));
+
+    // What lies past each row's last pixel (the bytes that align a row, which nobody draws) is no part
+    // of the picture: a line drawn as before is found whatever another process left there.
+    QImage padded = picture(40, 201);
+    ASSERT_GT(padded.bytesPerLine(), padded.width());
+    memory.keep(LineMemory::keyOf(padded, 2, identity), padded.size(), linesReading(QStringLiteral("padded")));
+    for (int y = 0; y < padded.height(); ++y)
+        std::fill(padded.scanLine(y) + padded.width(), padded.scanLine(y) + padded.bytesPerLine(), uchar(y));
+    EXPECT_EQ(textOf(memory.find(LineMemory::keyOf(padded, 2, identity), padded.size())), QStringLiteral("padded"));
 }
 
 // At most so many pictures, the least recently used forgotten first, in the file too, and within

@@ -18,8 +18,11 @@
 
 #include <ctime>
 
+#include <algorithm>
 #include <atomic>
+#include <memory>
 #include <utility>
+#include <vector>
 
 #include <sys/resource.h>
 
@@ -63,9 +66,20 @@ public:
     std::chrono::microseconds sips{0};
     QHash<int, QString> texts; // stroke count → text read, when not the count itself
     std::atomic<int> calls{0}, running{0}, mostRunning{0}, stopped{0};
+    // As Tesseract does, each read leaves its scratch memory behind holding what it last wrote there,
+    // different from one read to the next: the pictures made after it may be given those bytes.
+    bool littering = false;
 
     platform::TextReadResult readLine(const QImage &line, qreal, const platform::CancelCheck &cancelled) override {
-        ++calls;
+        const int call = ++calls;
+        if (littering) {
+            std::vector<std::unique_ptr<uchar[]>> scratch;
+            for (int i = 0; i < 8; ++i) {
+                const size_t size = size_t(line.sizeInBytes()) * size_t(i + 1) / 4 + 64;
+                scratch.emplace_back(new uchar[size]);
+                std::fill_n(scratch.back().get(), size, uchar(37 * call + i));
+            }
+        }
         const int now = ++running;
         for (int m = mostRunning; now > m && !mostRunning.compare_exchange_weak(m, now);) {}
         const auto done = qScopeGuard([this] { --running; });
@@ -136,6 +150,22 @@ std::optional<Error> failureOf(QFuture<T> &f) {
     } catch (...) {}
     return std::nullopt;
 }
+
+// Reader processes of one login started one after the other, each taking over what the last one
+// remembered in their file (TextReaderChild); the last one's memory goes with this.
+struct ReaderProcesses {
+    testsupport::TempFolder temp;
+    const QString file = temp.file(QStringLiteral("lines"));
+    ~ReaderProcesses() { TextRecognizer::rememberBackgroundLines(0); }
+    void startAgain() const {
+        TextRecognizer::rememberBackgroundLines(0);
+        TextRecognizer::rememberBackgroundLines(100, file);
+    }
+    // What the reader process answers for `page`.
+    static QString text(const QImage &page) {
+        return TextRecognizer::recognize(page, 1h, TextRecognizer::Priority::background).result();
+    }
+};
 
 double cpuSeconds() {
     rusage usage{};
@@ -273,20 +303,13 @@ TEST_F(TextRecognizerFakeTest, BackgroundReadsThatRememberLinesReadALineDrawnAsB
 // captured again with one line changed only that line is read, and each line gets its own text. What
 // was read with other models, or a damaged memory, never gives a line a text it does not read as now.
 TEST_F(TextRecognizerFakeTest, ALaterReaderProcessReadsOnlyTheLinesThatChanged) {
-    testsupport::TempFolder temp;
-    const QString file = temp.file(QStringLiteral("lines"));
-    const auto forget = qScopeGuard([] { TextRecognizer::rememberBackgroundLines(0); });
-    const auto startAgain = [&] {
-        TextRecognizer::rememberBackgroundLines(0);
-        TextRecognizer::rememberBackgroundLines(100, file);
-    };
-    const auto text = [](const QImage &page) {
-        return TextRecognizer::recognize(page, 1h, TextRecognizer::Priority::background).result();
-    };
+    ReaderProcesses processes;
+    const auto startAgain = [&] { processes.startAgain(); };
+    const auto text = ReaderProcesses::text;
     QImage first = blankPage();
     for (const auto &[y, strokes] : {std::pair(100, 3), std::pair(300, 5), std::pair(500, 4)})
         drawMark(first, {100, y}, strokes);
-    TextRecognizer::rememberBackgroundLines(100, file);
+    startAgain();
     EXPECT_EQ(text(first), QStringLiteral("3\n5\n4"));
     EXPECT_EQ(engine.calls, 3);
     ASSERT_TRUE(TextRecognizer::saveRememberedLines());
@@ -308,14 +331,46 @@ TEST_F(TextRecognizerFakeTest, ALaterReaderProcessReadsOnlyTheLinesThatChanged) 
     ASSERT_TRUE(TextRecognizer::saveRememberedLines());
 
     // One byte of the memory changed: it is not taken at all.
-    QByteArray bytes = temp.read(QStringLiteral("lines"));
+    QByteArray bytes = processes.temp.read(QStringLiteral("lines"));
     ASSERT_GT(bytes.size(), 200);
     bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 1);
-    ASSERT_TRUE(temp.write(QStringLiteral("lines"), bytes));
+    ASSERT_TRUE(processes.temp.write(QStringLiteral("lines"), bytes));
     engine.texts[3] = QStringLiteral("III");
     startAgain();
     EXPECT_EQ(text(next), QStringLiteral("III\n6\n4"));
     EXPECT_EQ(engine.calls, 10);
+}
+
+// Lines tall enough to be read at their size, on a log's striped rows: a later reader process, whose
+// memory holds other bytes than the last one's, reads the same page again without the engine and,
+// with one line changed, that line alone.
+TEST_F(TextRecognizerFakeTest, ALaterReaderProcessReadsOnlyTheChangedLineOfAStripedLog) {
+    ReaderProcesses processes;
+    const auto text = ReaderProcesses::text;
+    const auto log = [](int changedRow) {
+        QImage page = blankPage(QSize(700, 720));
+        {
+            QPainter p(&page);
+            for (int row = 1; row < 12; row += 2) p.fillRect(0, 60 * row, 700, 60, QColor(0xe8eef4));
+        }
+        // Marks 24 pixels tall, of widths that leave each row of their pictures unaligned or aligned.
+        for (int row = 0; row < 12; ++row)
+            drawMark(page, {40 + 3 * row, 60 * row + 18}, row == changedRow ? 20 : row + 2, 2);
+        return page;
+    };
+    engine.littering = true;
+    processes.startAgain();
+    const QString first = text(log(-1));
+    EXPECT_EQ(first, QStringLiteral("2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12\n13"));
+    EXPECT_EQ(engine.calls, 12);
+    ASSERT_TRUE(TextRecognizer::saveRememberedLines());
+
+    processes.startAgain();
+    EXPECT_EQ(text(log(-1)), first);
+    EXPECT_EQ(engine.calls, 12);
+    processes.startAgain();
+    EXPECT_EQ(text(log(5)), QStringLiteral("2\n3\n4\n5\n6\n20\n8\n9\n10\n11\n12\n13"));
+    EXPECT_EQ(engine.calls, 13);
 }
 
 // A log's levels and a table's repeated values are drawn alike on every row, whatever the row's
