@@ -4,8 +4,10 @@
 #include "core/TextRecognizer.h"
 #include "platform/Memory.h"
 #include "platform/ProcessorTime.h"
+#include "platform/RegularFile.h"
 #include "platform/Tuning.h"
 
+#include <QCryptographicHash>
 #include <QProcess>
 
 #include <climits>
@@ -22,6 +24,12 @@ namespace {
 
 constexpr int backgroundNice = 10;
 
+QByteArray digestOf(const QString &path) {
+    const platform::RegularFile::Read file = platform::RegularFile::read(path, TextReaderProcess::largestDigested);
+    if (file.status != platform::RegularFile::Status::ok) return {};
+    return QCryptographicHash::hash(file.bytes, QCryptographicHash::Blake2b_256);
+}
+
 } // namespace
 
 TextReaderProcess::TextReaderProcess() : TextReaderProcess(Options{}) {}
@@ -35,12 +43,13 @@ TextReaderProcess::TextReaderProcess(Options options, QObject *parent)
 TextReaderProcess::~TextReaderProcess() {
     m_waiting.clear();
     m_current.reset();
+    m_answering.reset();
     discardProcess();
 }
 
 quint64 TextReaderProcess::read(const QString &path, std::chrono::milliseconds limit, Done done) {
     if (++m_lastId == 0) ++m_lastId;
-    m_waiting.append({m_lastId, path, limit, std::move(done), false, {}, {}});
+    m_waiting.append({m_lastId, path, limit, std::move(done), false, digestOf(path), {}, {}});
     sendNext();
     return m_lastId;
 }
@@ -49,6 +58,21 @@ void TextReaderProcess::cancel(quint64 id) {
     m_waiting.removeIf([id](const Pending &p) { return p.id == id; });
     // The reader cannot be interrupted; its answer is dropped when it comes.
     if (m_current && m_current->id == id) m_current->done = nullptr;
+    if (m_answering && m_answering->id == id) m_answering->done = nullptr;
+}
+
+const TextReaderProcess::Result *TextReaderProcess::answerFor(const QByteArray &digest) const {
+    if (digest.isEmpty()) return nullptr;
+    for (const auto &[kept, result] : m_answers)
+        if (kept == digest) return &result;
+    return nullptr;
+}
+
+void TextReaderProcess::keepAnswer(const QByteArray &digest, const Result &result) {
+    if (digest.isEmpty() || result.outcome != Outcome::text) return;
+    m_answers.removeIf([&digest](const auto &answer) { return answer.first == digest; });
+    m_answers.prepend({digest, result});
+    if (m_answers.size() > answersKept) m_answers.removeLast();
 }
 
 void TextReaderProcess::stop() {
@@ -65,7 +89,22 @@ qint64 TextReaderProcess::processId() const {
 }
 
 void TextReaderProcess::sendNext() {
-    if (m_current || m_waiting.isEmpty() || m_answeringUnstarted) return;
+    if (m_current || m_answering || m_waiting.isEmpty() || m_answeringUnstarted) return;
+    if (const Result *known = answerFor(m_waiting.first().digest)) {
+        m_answering = m_waiting.takeFirst();
+        QMetaObject::invokeMethod(
+            this,
+            [this, result = *known] {
+                if (!m_answering) return;
+                const Pending answered = std::move(*m_answering);
+                m_answering.reset();
+                keepAnswer(answered.digest, result);
+                if (answered.done) answered.done(result);
+                sendNext();
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     if (!ensureStarted()) {
         // Every read waiting is answered, later as promised; a read asked after that tries again.
         m_answeringUnstarted = true;
@@ -189,6 +228,7 @@ void TextReaderProcess::finishCurrent(const Result &result) {
     m_deadline.stop();
     const Pending finished = std::move(*m_current);
     m_current.reset();
+    keepAnswer(finished.digest, result);
     if (finished.done) finished.done(result);
     sendNext();
 }

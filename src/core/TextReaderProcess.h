@@ -24,6 +24,10 @@ class QProcess;
 // reader past the longest such limit and the margin, in processor time or limitStretch times over in
 // time gone by, is past it. A reader that cannot be started at all answers `notStarted`. Main thread
 // only (the reader process follows the thread that starts it: it is killed when that thread ends).
+//
+// The answers of the last reads are kept by a digest of their file's bytes: a file that holds exactly
+// what one of them held (the same screen captured again, whose lossless copy is written alike) is
+// answered so, in its turn, without a reader process and without decoding or laying it out again.
 class TextReaderProcess : public QObject, public BackgroundTextReader {
     Q_OBJECT
 public:
@@ -48,6 +52,10 @@ public:
     // The reader process's id while one runs, else 0.
     qint64 processId() const;
 
+    // How many answers are kept, and the largest file whose bytes are digested for them.
+    static constexpr int answersKept = 8;
+    static constexpr qint64 largestDigested = 32 * 1024 * 1024;
+
 private:
     struct Pending {
         quint32 id = 0;
@@ -55,6 +63,7 @@ private:
         std::chrono::milliseconds limit{0};
         Done done;
         bool resent = false;
+        QByteArray digest; // of the file's bytes when it was asked for; empty when they could not be read
         // When it was sent, and the reader's processor time then.
         std::chrono::steady_clock::time_point sentAt;
         std::chrono::nanoseconds readerTimeAtSend{0};
@@ -63,6 +72,9 @@ private:
     };
 
     void sendNext();
+    // The answer kept for a file of `digest`, if any.
+    const Result *answerFor(const QByteArray &digest) const;
+    void keepAnswer(const QByteArray &digest, const Result &result);
     bool ensureStarted();
     void takeOutput();
     // The deadline's timer ran out: the read is past its deadline, or the deadline is set again.
@@ -78,6 +90,9 @@ private:
     TextReaderFrames::Parser m_parser;
     QList<Pending> m_waiting;
     std::optional<Pending> m_current;
+    // A read answered from what was kept, on the event loop's next turn.
+    std::optional<Pending> m_answering;
+    QList<std::pair<QByteArray, Result>> m_answers; // most recent first
     QTimer m_deadline;
     quint32 m_lastId = 0;
     bool m_answeringUnstarted = false;

@@ -49,7 +49,8 @@ TextReaderProcess::Options shell(const QString &script, std::chrono::millisecond
 
 class TextReaderProcessTest : public ::testing::Test {
 protected:
-    QString writeCapture() {
+    // The capture's file, its picture deflated `quality` (0 most, 100 least) as PNG's writer takes it.
+    QString writeCapture(int quality = -1, const QString &name = QStringLiteral("captura.png")) {
         QImage page(700, 140, QImage::Format_RGB32);
         page.fill(Qt::white);
         QPainter painter(&page);
@@ -60,8 +61,8 @@ protected:
         painter.drawText(30, 80, QStringLiteral("Relatório trimestral 2026"));
         painter.end();
         image = page;
-        const QString file = temp.file(QStringLiteral("captura.png"));
-        EXPECT_TRUE(page.save(file, "png"));
+        const QString file = temp.file(name);
+        EXPECT_TRUE(page.save(file, "png", quality));
         return file;
     }
 
@@ -72,7 +73,7 @@ protected:
 } // namespace
 
 TEST_F(TextReaderProcessTest, ReadsTheSameTextAsThisProcessGoesWhenIdleAndComesBackWithoutLeaking) {
-    const QString file = writeCapture();
+    writeCapture();
     const QString here = TextRecognizer::recognize(image, 60s, TextRecognizer::Priority::background).result();
     ASSERT_FALSE(here.isEmpty());
     // The memory trim after each reader's end runs on a shared worker, whose thread holds a
@@ -85,6 +86,8 @@ TEST_F(TextReaderProcessTest, ReadsTheSameTextAsThisProcessGoesWhenIdleAndComesB
         TextReaderProcess process({reader, {QStringLiteral("--read-text"), QStringLiteral("--idle-ms=300")}});
         qint64 lastPid = 0;
         for (int round = 0; round < 3; ++round) {
+            // The same picture in a file of other bytes, each time: a reader reads it.
+            const QString file = writeCapture(50 * round, QStringLiteral("captura-%1.png").arg(round));
             qint64 pid = 0;
             const auto result = readWith(process, file, 60s, &pid);
             ASSERT_TRUE(result) << "round " << round;
@@ -155,6 +158,29 @@ TEST_F(TextReaderProcessTest, AReaderThatHadNoProcessorIsWaitedForPastItsLimitAn
     ASSERT_TRUE(result);
     EXPECT_EQ(result->outcome, Outcome::text);
     EXPECT_EQ(result->text, QStringLiteral("Relatório"));
+}
+
+// A screen captured again, whose lossless copy holds the very bytes of the last one's, is answered
+// as that one was without a reader process; a file of other bytes is read by one.
+TEST_F(TextReaderProcessTest, AFileHoldingTheBytesOfOneReadBeforeIsAnsweredWithoutAReader) {
+    const QString first = writeCapture(0, QStringLiteral("primeira.png"));
+    TextReaderProcess process({reader, {QStringLiteral("--read-text"), QStringLiteral("--idle-ms=300")}});
+    const auto read = readWith(process, first).value();
+    ASSERT_EQ(read.outcome, Outcome::text);
+    EXPECT_TRUE(testsupport::becomes([&process] { return process.processId() == 0; }));
+
+    const QString again = temp.file(QStringLiteral("de-novo.png"));
+    ASSERT_TRUE(QFile::copy(first, again));
+    qint64 pid = -1;
+    const auto known = readWith(process, again, 60s, &pid).value();
+    EXPECT_EQ(pid, 0) << "no reader was started";
+    EXPECT_EQ(known.outcome, Outcome::text);
+    EXPECT_EQ(known.text, read.text);
+    EXPECT_EQ(known.size, read.size);
+
+    const auto other = readWith(process, writeCapture(100, QStringLiteral("outra.png")), 60s, &pid).value();
+    EXPECT_NE(pid, 0);
+    EXPECT_EQ(other.text, read.text);
 }
 
 TEST_F(TextReaderProcessTest, OnceTheIdleReaderHasEndedTheHeapFreedMeanwhileGoesBackToTheSystem) {
