@@ -2,7 +2,8 @@
 """What a capture costs the machine: processor time of the app and of every process it starts, per capture,
 on few processors (not part of the test run).
 
-The real program runs on its own Xvfb + openbox desktop holding a dense screen of terminal-like text, with
+The real program runs on its own Xvfb + openbox desktop holding a dense screen of terminal-like text (or,
+with `--screen log` or `--screen sheet`, a log viewer's striped rows or a spreadsheet, see dense_screens.py), with
 everything (X server, window manager, app, its children) kept on `--cpus` (two by default). Each scenario
 takes full-screen captures to the clipboard and waits until all their work is done (the clipboard holds
 the PNG, the recents file is written, the history index holds the capture's text, and the processor
@@ -25,20 +26,23 @@ Scenarios:
              per copy, then the processor time per capture once everything is done
 
     capture_cost.py PELICARTA [--size 1920x1080] [--cpus 0,1] [--rounds 3] [--burst 8] [--launches 50]
-                    [--scenarios ...]
+                    [--scenarios ...] [--screen terminals|log|sheet]
 """
 
 import argparse
 import os
 import random
 import re
+import shutil
 import statistics
 import subprocess
 import sys
+import tempfile
 import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import dense_screens  # noqa: E402
 import soak  # noqa: E402
 from soak import Desktop, Pelicarta, clipboard_png, reader_children, unread_captures, wait_for  # noqa: E402
 
@@ -139,6 +143,34 @@ class DenseScreen:
         self.windows = {}
 
 
+class PictureScreen:
+    """A screen of one of dense_screens' kinds (a log viewer's striped rows, a spreadsheet) filling the display,
+    drawn as the root window's picture."""
+
+    def __init__(self, desktop, kind):
+        self.desktop = desktop
+        self.kind = kind
+        self.folder = tempfile.mkdtemp(prefix="pelicarta-capture-cost-")
+        self.page = 0
+        self.new_page()
+
+    def show(self, changed):
+        path = f"{self.folder}/screen.png"
+        dense_screens.draw(self.kind, path, self.desktop.width, self.desktop.height, self.page, changed)
+        self.desktop.x(["display", "-window", "root", path], timeout=60)
+        time.sleep(1)
+
+    def new_page(self):
+        self.page += 1
+        self.show(False)
+
+    def change_one_line(self, round_number):
+        self.show(True)
+
+    def close(self):
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
 def settled(app, pid, before_files, quiet=2.0, timeout=900):
     """Waits until the capture's recents file is written, the index holds every capture's text and the
     processor time of all the app's processes has not grown for `quiet` seconds."""
@@ -227,15 +259,19 @@ def main():
     parser.add_argument("--burst", type=int, default=8)
     parser.add_argument("--launches", type=int, default=50)
     parser.add_argument("--scenarios", default="first,same,one-line,idle,command,handover,burst")
+    parser.add_argument("--screen", default="terminals", choices=("terminals",) + dense_screens.KINDS[1:],
+                        help="terminal windows of the fixed font over a photograph (the default), or a picture of "
+                             "dense_screens' kind")
     args = parser.parse_args()
     cpus = {int(c) for c in args.cpus.split(",")}
     os.sched_setaffinity(0, cpus)  # every process started from here on inherits it
     app_path = os.path.abspath(args.app)
     scenarios = args.scenarios.split(",")
     width, height = (int(v) for v in args.size.split("x"))
-    print(f"{app_path} on processors {sorted(cpus)}, {width}x{height}; load average {soak.load_average()}")
+    print(f"{app_path} on processors {sorted(cpus)}, {width}x{height}, {args.screen}; "
+          f"load average {soak.load_average()}")
     desktop = Desktop(width, height, lowered_workers=True)
-    screen = DenseScreen(desktop)
+    screen = DenseScreen(desktop) if args.screen == "terminals" else PictureScreen(desktop, args.screen)
     soak.road_e2e.APP = app_path
     app = Pelicarta(desktop, {"afterCapture": "copy", "history.keep": 200})
     try:
