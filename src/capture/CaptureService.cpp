@@ -79,8 +79,9 @@ void startPredrawingBackplate() {
         Beautifier::layout(screen->geometry().size() * screen->devicePixelRatio(), style);
     if (!layout) return;
     std::optional<BrandLogo> logo = BrandStore::shared().screenshotLogo();
+    // The copy waits for it, and the user for the copy: at the process's own priority.
     QFuture<QImage> plate =
-        platform::startAtBulkPriority([l = *layout, style, logo] { return Beautifier::backplate(l, style, logo); });
+        platform::startUrgently([l = *layout, style, logo] { return Beautifier::backplate(l, style, logo); });
     predrawnBackplate = PredrawnBackplate{style, std::move(logo), *layout, std::move(plate)};
 }
 
@@ -149,9 +150,9 @@ void copyBeautified(const QImage &image, std::optional<PredrawnBackplate> predra
         // Nobody pastes from an application that is ending: the file is what the capture leaves.
         if (quitting) return QImage();
         QImage out;
-        // Below the GUI thread, as every render is. A render that failed (out of memory) copies the
-        // capture as it is.
-        platform::runAtBulkPriority([&] {
+        // At the process's own priority, as the user waits for it, above the encodings and reads that
+        // nobody waits for. A render that failed (out of memory) copies the capture as it is.
+        platform::runUrgently([&] {
             try {
                 // Taken, not shared with the future: the screenshot is then drawn straight into it.
                 out = predrawn

@@ -23,10 +23,11 @@ namespace Clipboard {
 
 namespace {
 
-// The clipboard's PNG is made for speed: pasting waits for it, and it lives only until the next copy.
-// zlib level 1 with the Up filter over parallel strips writes a beautified 1080p capture in about a
-// sixth of the time of Qt's writer at level 3 for files some 15 % larger (bench/PngBench.cpp).
-constexpr platform::PngEncoder::Options kPngOptions{1, platform::PngEncoder::Filter::up, 0};
+// The clipboard's PNG is made for speed: pasting waits for it (so it is made at the process's own
+// priority), and it lives only until the next copy. zlib level 1 with the Up filter over parallel strips
+// writes a beautified 1080p capture in about a sixth of the time of Qt's writer at level 3 for files
+// some 15 % larger (bench/PngBench.cpp).
+constexpr platform::PngEncoder::Options kPngOptions{1, platform::PngEncoder::Filter::up, 0, true};
 
 // The TIFF of the clipboard's PNG, made when a program asks for it.
 QByteArray tiffOf(const QByteArray &png) {

@@ -77,12 +77,16 @@ void EditorRenderJob::startRender() {
         QImage result;
         QImage unpacked;
     };
+    // Below the GUI thread: a render the GUI thread wakes is often put beside it on its processor. But
+    // while nothing shows yet (an editor opening, or shown again), the user waits for it: at the
+    // process's own priority, above encodings and reads nobody waits for.
+    const bool awaited = m_preview.isNull();
     // Values only: later edits cannot reach a running render.
-    QtConcurrent::run(&EditorThreads::renderPool(), [flag, renderers = &m_renderers, original, packed,
-                                                     style = m_document.style(), crop = m_document.crop(),
-                                                     annotations = m_document.annotations(), logo = m_renderedLogo] {
-        // Below the GUI thread: a render the GUI thread wakes is often put beside it on its processor.
-        platform::lowerCurrentThreadToBulkPriority();
+    QtConcurrent::run(awaited ? &EditorThreads::firstRenderPool() : &EditorThreads::renderPool(),
+                      [flag, renderers = &m_renderers, original, packed, style = m_document.style(),
+                       crop = m_document.crop(), annotations = m_document.annotations(), logo = m_renderedLogo,
+                       awaited] {
+        if (!awaited) platform::lowerCurrentThreadToBulkPriority();
         const QImage source = packed ? renderers->unpack(*packed) : original;
         // A superseded render is dropped anyway: skip what is left of its work.
         auto dropped = [&] { return flag->isCancelled() || EditorThreads::isClosing(); };

@@ -103,7 +103,7 @@ QThreadPool *makePool(const QString &name, QThread::Priority priority, int threa
 // work uses: after that, a render still drawing would crash.
 void drainPools() {
     closing = true;
-    for (QThreadPool *pool : {&renderPool(), &estimatePool()}) {
+    for (QThreadPool *pool : {&renderPool(), &firstRenderPool(), &estimatePool()}) {
         pool->clear();
         pool->waitForDone();
     }
@@ -124,6 +124,11 @@ QThreadPool *registered(QThreadPool *pool) {
 QThreadPool &renderPool() {
     // Each model renders one state at a time; two threads let two open models render side by side.
     static QThreadPool *pool = registered(makePool(QStringLiteral("EditorRender"), QThread::NormalPriority, 2));
+    return *pool;
+}
+
+QThreadPool &firstRenderPool() {
+    static QThreadPool *pool = registered(makePool(QStringLiteral("EditorFirstRender"), QThread::NormalPriority, 2));
     return *pool;
 }
 

@@ -87,6 +87,9 @@ private:
 namespace EditorThreads {
 // Where editor renders run; each lowers its thread to bulk priority, below the GUI thread.
 QThreadPool &renderPool();
+// Where the picture an editor shows first is rendered (nothing shows meanwhile, and the user waits for
+// it): at the process's own priority, its threads never lowered.
+QThreadPool &firstRenderPool();
 // Where export-size estimates run; each lowers its thread's priority, so that they never hold up a
 // render.
 QThreadPool &estimatePool();

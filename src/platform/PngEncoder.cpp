@@ -28,15 +28,25 @@ constexpr qsizetype kMinStripBytes = 256 * 1024;
 // that an idle process keeps none. Not the shared pool: Qt's image work for the GUI thread waits for
 // that pool's threads, and a picture's strips would hold all of them while the clipboard is claimed.
 // They run below the GUI thread (bulk priority): strips on every core would otherwise keep the
-// interface waiting for a processor (the toast, the overlay's close) while the picture is encoded.
-QThreadPool &pool() {
-    static QThreadPool *threads = [] {
+// interface waiting for a processor (the toast, the overlay's close) while the picture is encoded. An
+// encoding the user waits for has threads of its own, at the process's priority: those of the first
+// pool stay lowered.
+QThreadPool &pool(bool urgent) {
+    const auto make = [](const char *name) {
         auto *created = new QThreadPool;
         created->setExpiryTimeout(2000);
-        created->setObjectName(QStringLiteral("PngEncoder"));
+        created->setObjectName(QLatin1String(name));
         return created;
-    }();
-    return *threads;
+    };
+    static QThreadPool *bulk = make("PngEncoder");
+    static QThreadPool *forTheUser = make("PngEncoderUrgent");
+    return urgent ? *forTheUser : *bulk;
+}
+
+// `work` on `count` threads of the encoder's pool for `options`, lowered unless it is urgent.
+void runStrips(const Options &options, int count, const std::function<void()> &work) {
+    if (options.urgent) runUrgently(pool(true), count, work);
+    else runAtBulkPriority(pool(false), count, work);
 }
 
 // The picture in one of the three layouts rows are read from (0xAARRGGBB words).
@@ -66,7 +76,7 @@ int threadCount(const Options &options) {
 
 // Whether every pixel is opaque. A 4K canvas is ten million pixels: bands of rows are looked at on
 // the encoder's threads.
-bool opaque(const QImage &image, int threads) {
+bool opaque(const QImage &image, int threads, const Options &options) {
     if (image.format() == QImage::Format_RGB32) return true;
     const int bands = std::clamp(image.height() / 64, 1, threads);
     std::vector<std::pair<int, int>> rows;
@@ -74,7 +84,7 @@ bool opaque(const QImage &image, int threads) {
         rows.emplace_back(int(qint64(image.height()) * i / bands), int(qint64(image.height()) * (i + 1) / bands));
     std::atomic<bool> translucent{false};
     std::atomic<int> next{0};
-    runAtBulkPriority(pool(), bands, [&] {
+    runStrips(options, bands, [&] {
         for (int i = next++; i < bands && !translucent.load(std::memory_order_relaxed); i = next++)
             if (!rowsOpaque(image, rows[size_t(i)].first, rows[size_t(i)].second)) translucent = true;
     });
@@ -257,7 +267,7 @@ std::optional<QByteArray> encode(const QImage &source, const Options &options) {
         const int width = job->image.width();
         const int height = job->image.height();
         const int threads = threadCount(options);
-        job->alpha = !opaque(job->image, threads);
+        job->alpha = !opaque(job->image, threads, options);
         job->rowBytes = qsizetype(width) * (job->alpha ? 4 : 3);
 
         const int minRows = int(std::max<qsizetype>(1, kMinStripBytes / job->rowBytes));
@@ -267,7 +277,7 @@ std::optional<QByteArray> encode(const QImage &source, const Options &options) {
             job->strips.push_back(
                 {int(qint64(height) * i / count), int(qint64(height) * (i + 1) / count), {}, 0, 1, 0, false});
 
-        runAtBulkPriority(pool(), std::min(threads, count), [&job] { compressStrips(*job); });
+        runStrips(options, std::min(threads, count), [&job] { compressStrips(*job); });
 
         uLong adler = 1;
         qsizetype total = 8 + 25 + 12 + 2 + 4 + 12 * count;

@@ -20,6 +20,9 @@ struct Options {
     int level = 1; // zlib level, 0 (stored) … 9
     Filter filter = Filter::up;
     int threads = 0; // at most this many threads at once; 0: one per core
+    // The user waits for it (the clipboard's copy): the strips run at the process's own priority, on
+    // threads of their own, instead of below the interface with the encodings nobody waits for.
+    bool urgent = false;
 };
 
 // The image as PNG bytes: 8-bit RGB when every pixel is opaque, else RGBA with straight alpha. None

@@ -29,14 +29,22 @@ void lowerCurrentThreadTo(int nice) {
     if (errno == 0 && current < nice && Tuning::enabled(Tuning::Measure::nice)) setpriority(PRIO_PROCESS, thread, nice);
 }
 
+QThreadPool *namedPool(const char *name) {
+    auto *created = new QThreadPool;
+    created->setExpiryTimeout(2000);
+    created->setObjectName(QLatin1String(name));
+    return created;
+}
+
 // Threads that run at bulk priority and nothing else, gone a moment after their last work.
 QThreadPool &bulkPool() {
-    static QThreadPool *threads = [] {
-        auto *created = new QThreadPool;
-        created->setExpiryTimeout(2000);
-        created->setObjectName(QStringLiteral("Bulk"));
-        return created;
-    }();
+    static QThreadPool *threads = namedPool("Bulk");
+    return *threads;
+}
+
+// Threads that run what the user waits for, at the process's priority, gone a moment after their last work.
+QThreadPool &urgentPool() {
+    static QThreadPool *threads = namedPool("Urgent");
     return *threads;
 }
 
@@ -48,20 +56,20 @@ void lowerCurrentThreadToBulkPriority() { lowerCurrentThreadTo(bulkNice); }
 
 namespace {
 
-// Hands `work` to `count` threads of `pool`, each lowered first, and waits for them. A thread of the
+// Hands `work` to `count` threads of `pool`, each lowered first when `lower`, and waits for them. A thread of the
 // shared pool gives its place up meanwhile when `givePlace`: work that may use Qt's image routines
 // (which share a large picture among that pool's threads and wait for them) would otherwise find
 // every place held by a thread waiting for it, and nothing would run again. The pool makes another
 // thread for the place when none is idle; it is started here, by a thread at normal priority, so that
 // it is not born lowered from the work's own thread.
-void runLowered(QThreadPool &pool, int count, const std::function<void()> &work, bool givePlace) {
+void runOn(QThreadPool &pool, int count, const std::function<void()> &work, bool givePlace, bool lower) {
     // Shared: a worker may still be inside release() when this thread wakes and returns.
     const auto finished = std::make_shared<QSemaphore>();
     std::mutex mutex;
     std::exception_ptr failure;
     for (int i = 0; i < count; ++i)
-        pool.start([&work, &mutex, &failure, finished] {
-            lowerCurrentThreadToBulkPriority();
+        pool.start([&work, &mutex, &failure, finished, lower] {
+            if (lower) lowerCurrentThreadToBulkPriority();
             try {
                 work();
             } catch (...) {
@@ -85,16 +93,27 @@ void runLowered(QThreadPool &pool, int count, const std::function<void()> &work,
 } // namespace
 
 void runAtBulkPriority(QThreadPool &pool, int count, const std::function<void()> &work) {
-    runLowered(pool, count, work, false);
+    runOn(pool, count, work, false, true);
 }
 
 void runAtBulkPriority(const std::function<void()> &work) {
     // Already there: a bulk thread waiting for another would hold a place that one may need.
     if (bulkPool().contains(QThread::currentThread())) return work();
-    runLowered(bulkPool(), 1, work, true);
+    runOn(bulkPool(), 1, work, true, true);
 }
 
 QThreadPool &bulkThreads() { return bulkPool(); }
+
+void runUrgently(const std::function<void()> &work) {
+    if (urgentPool().contains(QThread::currentThread())) return work();
+    runOn(urgentPool(), 1, work, true, false);
+}
+
+void runUrgently(QThreadPool &pool, int count, const std::function<void()> &work) {
+    runOn(pool, count, work, false, false);
+}
+
+QThreadPool &urgentThreads() { return urgentPool(); }
 
 void makeSharedThreadsAtNormalPriority() {
     QThreadPool *pool = QThreadPool::globalInstance();

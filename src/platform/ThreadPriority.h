@@ -50,6 +50,28 @@ auto startAtBulkPriority(Work work) {
     });
 }
 
+// Work the user waits for (the copy of a capture and its PNG, the picture an editor opens on) runs at
+// the process's own priority, above bulk and background work, on threads of a pool of its own: Qt's
+// image routines it calls may still spread a large picture over the shared pool. Its threads are born
+// with the priority of the thread that starts them: start such work from the GUI thread or the shared
+// pool only, never from a lowered thread.
+
+// Runs `work` on a thread of that pool and waits for it; a thread of the shared pool gives its place
+// up meanwhile, as for runAtBulkPriority. Any thread at the process's priority.
+void runUrgently(const std::function<void()> &work);
+// Runs `work` on `count` threads of `pool` at once, not lowered, and returns once each has finished,
+// rethrowing what one threw; otherwise as runAtBulkPriority(pool, …), whose pools stay lowered: give
+// this a pool of its own.
+void runUrgently(QThreadPool &pool, int count, const std::function<void()> &work);
+// The pool of runUrgently(work).
+QThreadPool &urgentThreads();
+
+// Starts `work` on a thread of the urgent pool and returns its future at once.
+template <typename Work>
+auto startUrgently(Work work) {
+    return QtConcurrent::run(&urgentThreads(), std::move(work));
+}
+
 // Makes every thread of Qt's global thread pool now, from the calling thread, and keeps them for the
 // life of the process; main calls it once, before any work starts. A thread is born with the nice
 // value of the thread that starts it, and Qt starts pool threads on demand from whoever hands work

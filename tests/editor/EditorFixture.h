@@ -137,6 +137,7 @@ inline void clearToast() { notices().told.clear(); }
 // Runs the event loop until the editor's background work is done and its results are delivered.
 inline void settle() {
     for (int i = 0; i < 3; ++i) {
+        EditorThreads::firstRenderPool().waitForDone();
         EditorThreads::renderPool().waitForDone();
         EditorThreads::estimatePool().waitForDone();
         QCoreApplication::processEvents();

@@ -97,6 +97,38 @@ TEST(ThreadPriorityTest, BulkWorkAndTheThreadsItStartsRunBelowTheCaller) {
     EXPECT_THROW(platform::runAtBulkPriority([] { throw std::runtime_error("no memory"); }), std::runtime_error);
 }
 
+// What the user waits for (a copy and its PNG) runs at the caller's priority on threads of its own, and
+// so does every thread it starts, beside bulk work that stays below; a failure reaches the caller.
+TEST(ThreadPriorityTest, UrgentWorkKeepsTheCallersPriorityBesideBulkWork) {
+    const EveryMeasureOn tuned;
+    platform::makeSharedThreadsAtNormalPriority();
+    const int normal = niceOfThisThread();
+    QMutex mutex;
+    std::set<int> urgent, bulk;
+    const auto note = [&](std::set<int> &into) {
+        QMutexLocker lock(&mutex);
+        into.insert(niceOfThisThread());
+    };
+    QThreadPool strips;
+    QSemaphore done;
+    // From the shared pool, as the clipboard's copy hands its picture and its strips in.
+    QThreadPool::globalInstance()->start([&] {
+        platform::runAtBulkPriority([&] { note(bulk); });
+        platform::runUrgently([&] {
+            note(urgent);
+            std::thread started([&] { note(urgent); });
+            started.join();
+        });
+        platform::runUrgently(strips, 3, [&] { note(urgent); });
+        platform::startUrgently([&] { note(urgent); }).waitForFinished();
+        done.release();
+    });
+    done.acquire();
+    EXPECT_EQ(urgent, std::set<int>{normal});
+    EXPECT_EQ(bulk, std::set<int>{std::max(normal, platform::bulkNice)});
+    EXPECT_THROW(platform::runUrgently([] { throw std::runtime_error("no memory"); }), std::runtime_error);
+}
+
 // Work lowered from a thread of the shared pool may itself use Qt's image routines, which share a large
 // picture among that pool's threads and wait for them, and may lower work again: with one thread in
 // each pool (a one-processor machine) it still finishes, and so do the shared pool's other tasks.

@@ -22,6 +22,7 @@ public:
         EditorRenderers::setSharedForTesting(this);
     }
     ~SubstituteRenderers() override {
+        EditorThreads::firstRenderPool().waitForDone();
         EditorThreads::renderPool().waitForDone();
         EditorThreads::estimatePool().waitForDone();
         EditorRenderers::setSharedForTesting(m_replaced);
