@@ -133,9 +133,12 @@ namespace {
 
 // A grab that has not ended for this long will not end soon: the requests behind it are refused.
 constexpr qint64 kLongestGrabMs = 15'000;
-// How long quitting waits for the captures started before it to reach their writes: grabs, beautifying
-// and the clipboard's encoding of a burst on a loaded machine.
-constexpr int kLongestSettleMs = 60'000;
+// How long quitting waits for the captures started before it to reach the recents store: only grabs
+// still being read have not (a copy is the store's as soon as its grab ends), and a grab takes a
+// fraction of a second of processor time at the interface's priority, so one not over by then will
+// not end. The store then has its own deadline (`CaptureWriter::waitForPending`), and main its own for
+// the pools, so that the end stays within a quarter of a minute however loaded the machine.
+constexpr int kLongestSettleMs = 5'000;
 
 // For the terminal of the launch whose request it was: a sentence of its own.
 QString refusalText(CaptureService::Start start) {

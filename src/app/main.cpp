@@ -35,8 +35,15 @@
 
 namespace {
 
-// How long the end waits for the pools' last work.
-constexpr int kEndWaitMs = 30'000;
+// How long the orderly end waits for the pools' last work. Every capture is on disk by then (the
+// recents store finished or left its encodings as the event loop ended); what may still run is work
+// nobody waits for any more (a copy's picture, an encoding left to the waiting folder) at a lowered
+// priority, which a loaded machine may give a sliver of a processor: past this the process ends
+// without it.
+constexpr int kEndWaitMs = 3'000;
+// Without the display the event loop is gone with the store's own end: the encodings under way are
+// what writes their captures.
+constexpr int kEncodingsEndWaitMs = 30'000;
 
 // Until every pool is idle (a screen read, the shared pool, the bulk threads: work on one starts work on
 // another), for at most `ms`; whether they are. Their work uses the application object and the display
@@ -66,7 +73,7 @@ void endWithinEventLoop() {
     qCWarning(lcApp, "ending from inside the event loop: the display server may have gone away");
     // Every capture taken is kept: what the writer holds in memory waits on disk for the next start.
     RecentsStore::shared().writer().saveHeld();
-    if (drainPools(kEndWaitMs)) platform::ReadingJournal::close();
+    if (drainPools(kEncodingsEndWaitMs)) platform::ReadingJournal::close();
     else qCWarning(lcApp, "ending with work still running");
     std::fflush(nullptr);
     std::_Exit(1);

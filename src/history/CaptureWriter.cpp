@@ -69,6 +69,7 @@ struct CaptureWriter::Job {
     enum class Waiting { no, writing, written, failed } waiting = Waiting::no;
     QString waitingFile;
     bool encoding = false; // until taken in, which is in the order of taking
+    bool finishes = false; // quitting waits for its encoding: its file is being written, or it has no other place
     QFutureWatcher<Written> watcher;
     QFutureWatcher<QString> waitingWatcher;
     std::function<void(const QString &)> done;
@@ -179,8 +180,16 @@ void CaptureWriter::waitingWritten(Job *job, const QString &path) {
     pump();
 }
 
+bool CaptureWriter::takeTurn(const Pending &pending) {
+    if (!pending.turn) return true;
+    if (pending.turn->left) return false;
+    pending.turn->taken = true;
+    return true;
+}
+
 void CaptureWriter::startWriting(Job *job) {
     job->encoding = true;
+    job->pending.turn = std::make_shared<Turn>();
     if (!m_folder.isEmpty())
         job->pending.name = CaptureNames::shared().reserve(m_folder, job->pending.time, job->pending.extension);
     connect(&job->watcher, &QFutureWatcherBase::finished, this, [this] { completeInOrder(); });
@@ -261,16 +270,65 @@ void CaptureWriter::complete(Job *job) {
     if (owned->done) owned->done(path);
 }
 
-bool CaptureWriter::waitForPending(int budgetMs) {
+void CaptureWriter::leaveEncodings() {
+    CaptureNames &names = CaptureNames::shared();
+    const auto taken = [&names](const Job &job) {
+        std::lock_guard lock(names.mutex());
+        return job.pending.turn->taken;
+    };
+    for (const auto &job : m_jobs) {
+        if (!job->encoding || job->finishes || job->watcher.future().isFinished()) continue;
+        // Its file is being written, under that lock: it ends in a moment.
+        if (taken(*job)) {
+            job->finishes = true;
+            continue;
+        }
+        // Safe on disk first: a capture encoded from memory goes to the waiting folder now, on this thread.
+        QString made;
+        if (job->waitingFile.isEmpty()) {
+            if (!job->image.isNull() && !m_waitingFolder.isEmpty())
+                made = writeWaitingFile(m_waitingFolder, job->image, job->pending.time);
+            if (made.isEmpty()) {
+                job->finishes = true; // it can only be finished
+                continue;
+            }
+        }
+        bool left = false;
+        {
+            std::lock_guard lock(names.mutex());
+            left = !job->pending.turn->taken;
+            job->pending.turn->left = left;
+        }
+        if (!left) {
+            job->finishes = true;
+            if (!made.isEmpty()) {
+                const QFileInfo file(made);
+                platform::PrivateFolder::removeFile(file.path(), file.fileName());
+            }
+            continue;
+        }
+        job->watcher.disconnect(this);
+        job->encoding = false;
+        if (!made.isEmpty()) job->waitingFile = made;
+        job->waiting = Job::Waiting::written;
+    }
+}
+
+bool CaptureWriter::waitForPending(int budgetMs, int encodingsMs) {
     // However many are pending, as long as they keep ending; one that ends nothing for this long is
     // taken for a write that never will, and the rest are left.
     constexpr int kStallMs = 30'000;
     QDeadlineTimer stall(kStallMs);
     const QDeadlineTimer budget(budgetMs);
+    const QDeadlineTimer encodings(encodingsMs);
     bool ok = true;
     m_finishing = true;
     for (;;) {
         if (budget.hasExpired()) m_stopWaiting = true;
+        if (encodings.hasExpired()) {
+            m_stopWaiting = true;
+            leaveEncodings();
+        }
         auto encoded = std::find_if(m_jobs.begin(), m_jobs.end(), [](const auto &job) { return job->encoding; });
         if (encoded != m_jobs.end() && !(*encoded)->watcher.future().isFinished()) encoded = m_jobs.end();
         const auto waited = std::find_if(m_jobs.begin(), m_jobs.end(), [](const auto &job) {

@@ -34,6 +34,11 @@ class ThumbnailFolder;
 class CaptureWriter : public QObject {
     Q_OBJECT
 public:
+    // Whether an encoding writes its file, read and set under CaptureNames' lock only.
+    struct Turn {
+        bool left = false;  // quitting left it: its capture waits in the waiting folder
+        bool taken = false; // its file is being written, or has been
+    };
     // How and where one capture is written.
     struct Pending {
         QDateTime time; // when the capture was taken
@@ -47,7 +52,13 @@ public:
         QSize cardBox;
         // Where a lossless copy for the text reader goes when the file is lossy (none: it reads the file).
         std::shared_ptr<ReadingCopies> readingCopies;
+        // Whether its encoding may still write the file (none: always): quitting leaves an encoding that
+        // has not ended in time, whose capture then waits in the waiting folder (`waitForPending`).
+        std::shared_ptr<Turn> turn;
     };
+    // Under CaptureNames' lock, just before a `Write` writes the capture's file: whether it may (and
+    // from then on quitting waits for it), false once quitting has left its encoding. Any thread.
+    static bool takeTurn(const Pending &pending);
     // What became of it.
     struct Written {
         QString path; // empty when encoding failed, or when the folder refused it and no copy was kept
@@ -102,9 +113,13 @@ public:
 
     // Finishes the captures now (at quit, so that none is lost), urgent work or not. Captures that wait
     // as files are left for the next start once `budgetMs` has passed (they are safe on disk), and those
-    // only in memory then go to the waiting folder; the ones being encoded are finished. Gives up,
-    // saying so in the log and returning false, once none has ended for half a minute.
-    bool waitForPending(int budgetMs = 5000);
+    // only in memory then go to the waiting folder. The ones being encoded are finished unless
+    // `encodingsMs` passes first: a capture whose encoder has not begun writing its file by then waits
+    // in the waiting folder too (written there from memory now if it is not there yet), and its encoder
+    // writes nothing when it ends. On a busy machine an encoder below the interface may get a sliver
+    // of a processor, so the end never waits on one for long. Gives up, saying so in the log and
+    // returning false, once none has ended for half a minute.
+    bool waitForPending(int budgetMs = 5000, int encodingsMs = 6000);
     // The display has gone and the event loop with it: every capture held only in memory is written to
     // the waiting folder now, on this thread, and the waiting files being written are waited for.
     // Encodings under way finish on their own threads (their files need nothing of this one). Nothing
@@ -122,6 +137,8 @@ private:
     void startWriting(Job *job);
     void startWaiting(Job *job);
     void waitingWritten(Job *job, const QString &path);
+    // Quitting: the encodings still under way are left to the waiting folder where they can be.
+    void leaveEncodings();
 
     QString m_folder;
     QString m_waitingFolder;

@@ -235,6 +235,8 @@ RecentsStore::Written RecentsStore::writeCapture(const Encoder &encoder, const Q
     }
     CaptureNames &names = CaptureNames::shared();
     std::lock_guard lock(names.mutex());
+    // An encoding that quitting left: its capture waits in the waiting folder instead.
+    if (!CaptureWriter::takeTurn(pending)) return written;
     // The name reserved when its encoding started, unless something took it meanwhile.
     const QString path = names.takeReserved(pending.name)
                              ? pending.name

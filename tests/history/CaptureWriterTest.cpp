@@ -2,11 +2,14 @@
 #include "core/Settings.h"
 #include "history/CaptureWriter.h"
 #include "history/RecentsStore.h"
+#include "platform/ThreadPriority.h"
 #include "platform/UserDefaults.h"
 #include "support/TestSupport.h"
 #include "support/Waiting.h"
 
 #include <QDir>
+#include <QScopeGuard>
+#include <QSemaphore>
 
 #include <atomic>
 
@@ -85,5 +88,42 @@ TEST_F(CaptureWriterTest, WhatIsHeldInMemoryIsSavedWithoutTheEventLoopAndWritten
     auto next = makeStore();
     ASSERT_TRUE(testsupport::becomes([&] { return next->writer().pendingCount() == 0; }));
     EXPECT_EQ(next->fileCount(), CaptureWriter::heldWaiting);
+    EXPECT_EQ(waitingFiles(next->writer()), 0);
+}
+
+// Quitting on a machine whose processors are taken: an encoder that has not ended by the deadline is not
+// waited for. Its capture waits in the waiting folder with the others (written there from memory at
+// once) and the encoder, when it ends, writes nothing; the next start writes every capture once.
+TEST_F(CaptureWriterTest, QuittingLeavesAnEncodingThatRunsPastItsDeadlineToTheWaitingFolder) {
+    QSemaphore release;
+    std::atomic<bool> held{false};
+    const auto unblock = qScopeGuard([&] { release.release(); }); // whatever the test found
+    defaults.setBool(Settings::historyCompact.key(), false);
+    auto store = std::make_unique<RecentsStore>(defaults, folder, [&](const QImage &image, const ExportSettings &s) {
+        held = true;
+        release.acquire();
+        return Exporter::encode(image, s);
+    });
+    CaptureWriter &writer = store->writer();
+    writer.setEncodingsAtOnce(1);
+    const QDateTime first(QDate(2026, 3, 14), QTime(9, 5, 27));
+    // The first is encoded from memory, the second waits for it as a file.
+    for (int i = 0; i < 2; ++i) store->addInBackground(picture(40, 30), first.addSecs(i));
+    ASSERT_TRUE(testsupport::becomes([&] { return held && waitingFiles(writer) == 1; }));
+
+    EXPECT_TRUE(writer.waitForPending(0, 0));
+    EXPECT_EQ(waitingFiles(writer), 2);
+    EXPECT_EQ(store->fileCount(), 0);
+
+    release.release();
+    platform::bulkThreads().waitForDone();
+    testsupport::settle();
+    EXPECT_EQ(store->fileCount(), 0);
+    EXPECT_EQ(waitingFiles(writer), 2);
+
+    store.reset(); // the process ends here
+    auto next = makeStore();
+    ASSERT_TRUE(testsupport::becomes([&] { return next->writer().pendingCount() == 0; }));
+    EXPECT_EQ(next->fileCount(), 2);
     EXPECT_EQ(waitingFiles(next->writer()), 0);
 }
