@@ -7,6 +7,7 @@
 #include "platform/ImageChecks.h"
 
 #include <QColorSpace>
+#include <QMargins>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -49,14 +50,14 @@ double roundedCornerRadius(double w, double h) {
     return std::min(cornerRadiusShare * std::min(w, h), largestCornerRadius);
 }
 
-// The band of uniform border kept around content of `content` pixels: the reach of the corner the
-// trimmed screenshot gets, and the clearance. The band itself barely changes that radius: the radius
-// of the widest band is taken.
-int keptBorder(QSize content, bool roundedCorners) {
+// How far into its frame the rounded corner of a screenshot trimmed to content of `content` pixels
+// reaches; 0 without rounded corners. The border kept around the content barely changes the corner's
+// radius: the radius of the widest band is taken.
+int cornerReach(QSize content, bool roundedCorners) {
     constexpr int widest = int(cornerReachShare * largestCornerRadius + 0.999) + borderClearance;
-    if (!roundedCorners) return borderClearance;
+    if (!roundedCorners) return 0;
     const double radius = roundedCornerRadius(content.width() + 2 * widest, content.height() + 2 * widest);
-    return static_cast<int>(std::ceil(cornerReachShare * radius)) + borderClearance;
+    return static_cast<int>(std::ceil(cornerReachShare * radius));
 }
 
 // Formats whose 4-byte pixels compare byte by byte as premultiplied colours.
@@ -130,6 +131,25 @@ QPainterPath screenshotOutline(const Beautifier::Layout &layout) {
 
 // Formats whose pixels are stored as premultiplied 0xAARRGGBB words, ready to copy into the canvas.
 bool copiesAsIs(QImage::Format f) { return f == QImage::Format_ARGB32_Premultiplied || f == QImage::Format_RGB32; }
+
+// `image` with `margins` more pixels around it, each the colour of the nearest edge pixel; `image` as it
+// is when that cannot be made.
+QImage withEdgesExtended(const QImage &image, const QMargins &margins) {
+    const QImage from = copiesAsIs(image.format()) ? image : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage out(from.size().grownBy(margins), from.format());
+    if (from.isNull() || out.isNull()) return image;
+    out.setColorSpace(image.colorSpace());
+    const int w = from.width();
+    for (int y = 0; y < out.height(); ++y) {
+        const auto *row =
+            reinterpret_cast<const QRgb *>(from.constScanLine(std::clamp(y - margins.top(), 0, from.height() - 1)));
+        auto *to = reinterpret_cast<QRgb *>(out.scanLine(y));
+        std::fill(to, to + margins.left(), row[0]);
+        std::copy(row, row + w, to + margins.left());
+        std::fill(to + margins.left() + w, to + out.width(), row[w - 1]);
+    }
+    return out;
+}
 
 // Copies `width` pixels of row `y` of `from`, starting at `fromX`, into `to` at (`toX`, `toY`).
 void copyPixels(const QImage &from, int fromX, int y, QImage &to, int toX, int toY, int width) {
@@ -261,18 +281,24 @@ QImage placedScreenshot(const QImage &screenshot, const BeautyStyle &style) {
     QImage source = screenshot;
     if (style.autoBalance) {
         if (const std::optional<QRect> content = uniformEdgesCut(screenshot, trimTolerance)) {
-            const int band = keptBorder(content->size(), style.roundedCorners);
+            const int reach = cornerReach(content->size(), style.roundedCorners);
+            const int band = reach + borderClearance;
+            // Each side keeps its own band, or the whole of a narrower border: a side without one (a
+            // panel along the screen's edge) takes nothing from the side across, whose text would
+            // otherwise meet the corner. The content is centred where both sides had the band.
             // A border thinner than the clearance keeps nothing clear: it is the line a window is drawn
             // with, which the rounded corners would break off. It goes, as the rest of a wider one does.
-            // Both sides of an axis keep as much, so that the content stays centred in its frame.
-            const auto kept = [band](int before, int after) {
-                const int border = std::min(before, after);
-                return border < borderClearance ? 0 : std::min(border, band);
-            };
+            const auto kept = [band](int border) { return border < borderClearance ? 0 : std::min(border, band); };
             const QRect all = screenshot.rect();
-            const int x = kept(content->left() - all.left(), all.right() - content->right());
-            const int y = kept(content->top() - all.top(), all.bottom() - content->bottom());
-            source = sharedPart(screenshot, content->adjusted(-x, -y, x, y));
+            const QMargins keep(kept(content->left() - all.left()), kept(content->top() - all.top()),
+                                kept(all.right() - content->right()), kept(all.bottom() - content->bottom()));
+            source = sharedPart(screenshot, content->marginsAdded(keep));
+            // A border kept whole but narrower than the corner's reach would still let the corner cut the
+            // letter beside it: it is widened to the reach in its own colour.
+            const auto shortOf = [reach](int width) { return width > 0 && width < reach ? reach - width : 0; };
+            const QMargins widen(shortOf(keep.left()), shortOf(keep.top()), shortOf(keep.right()),
+                                 shortOf(keep.bottom()));
+            if (!widen.isNull()) source = withEdgesExtended(source, widen);
         }
     }
     // Everything here is in pixels: a screenshot of a high-density screen is drawn pixel for pixel.

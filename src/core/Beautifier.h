@@ -62,7 +62,10 @@ QImage renderOnto(QImage plate, const Layout &plateLayout, const QImage &screens
 // style balances it, its uniform border is trimmed to a band around the content as wide as the rounded
 // corner reaches into the frame (0.3 of its radius) and a few pixels more, where the border is that
 // wide: neither the corner nor the card's edge touches text or lines near the edge. A narrower border is
-// kept whole, unless it is under 4 pixels (a window's outline): that one is trimmed away.
+// kept whole, unless it is under 4 pixels (a window's outline): that one is trimmed away; one narrower
+// than the corner's reach is widened to it with copies of its edge pixels, so that the corner cuts no
+// content. Each side keeps its own: a side with less border (or none, content against the edge) leaves
+// the side across its band, and the content is centred only as far as that allows.
 QImage placedScreenshot(const QImage &screenshot, const BeautyStyle &style);
 // The canvas without the screenshot: backdrop, shadow and logo; null when it cannot be made.
 QImage backplate(const Layout &layout, const BeautyStyle &style, const std::optional<BrandLogo> &logo);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 namespace {
@@ -344,6 +345,22 @@ QImage reportCapture(qreal ratio) {
 
 bool isInk(QRgb pixel) { return qGray(pixel) < 128; }
 
+// A capture beautified as it is pasted (pearl, no shadow), with the screenshot as placed in it and where.
+struct Beautified {
+    QImage placed;
+    Beautifier::Layout layout;
+    QImage out;
+};
+Beautified beautifiedOnPearl(const QImage &capture) {
+    BeautyStyle s = style(Backdrop::builtIn(QStringLiteral("pearl")));
+    s.shadow = false;
+    Beautified made;
+    made.placed = Beautifier::placedScreenshot(capture, s);
+    made.layout = Beautifier::layout(made.placed.size(), s).value_or(Beautifier::Layout{});
+    made.out = Beautifier::render(capture, s, std::nullopt);
+    return made;
+}
+
 // The dark pixels of `image` inside `area`, and the smallest rectangle around them.
 struct Ink {
     qint64 count = 0;
@@ -368,39 +385,34 @@ TEST(BeautifierTest, BalancingLeavesTextNearTheCornerWhole) {
     for (const qreal ratio : {1.0, 2.0}) {
         SCOPED_TRACE(ratio);
         const QImage capture = reportCapture(ratio);
-        BeautyStyle s = style(Backdrop::builtIn(QStringLiteral("pearl")));
-        s.shadow = false;
-        const QImage placed = Beautifier::placedScreenshot(capture, s);
-        const std::optional<Beautifier::Layout> layout = Beautifier::layout(placed.size(), s);
-        ASSERT_TRUE(layout);
-        EXPECT_DOUBLE_EQ(layout->radius, 24);
-        const QImage out = Beautifier::render(capture, s, std::nullopt);
-        ASSERT_EQ(out.size(), layout->canvas);
+        const auto [placed, layout, out] = beautifiedOnPearl(capture);
+        EXPECT_DOUBLE_EQ(layout.radius, 24);
+        ASSERT_EQ(out.size(), layout.canvas);
         out.save(testsupport::outputPath(QStringLiteral("balanced-text-%1x.png").arg(int(ratio))));
 
         // Every dark pixel of the text is in the picture: none fell under a corner.
         const Ink written = inkIn(capture, capture.rect());
-        const Ink shown = inkIn(out, layout->frame);
+        const Ink shown = inkIn(out, layout.frame);
         ASSERT_GT(written.count, 500);
         EXPECT_EQ(shown.count, written.count);
         EXPECT_EQ(inkIn(out, out.rect()).count, written.count); // and the backdrop holds none
         // No dark pixel lies outside the rounded outline, nor within a few pixels of it.
         QPainterPath inner;
-        inner.addRoundedRect(QRectF(layout->frame).adjusted(3, 3, -3, -3), layout->radius - 3, layout->radius - 3);
+        inner.addRoundedRect(QRectF(layout.frame).adjusted(3, 3, -3, -3), layout.radius - 3, layout.radius - 3);
         for (int y = shown.bounds.top(); y <= shown.bounds.bottom(); ++y)
             for (int x = shown.bounds.left(); x <= shown.bounds.right(); ++x)
                 if (isInk(out.pixel(x, y))) {
                     ASSERT_TRUE(inner.contains(QPointF(x + 0.5, y + 0.5))) << x << "," << y;
                 }
         // As much white on the left of the text as on its right, above it as below it.
-        const QRect frame = layout->frame;
+        const QRect frame = layout.frame;
         // (The cut finds the letters' faint edges, which are not counted as ink here.)
         EXPECT_NEAR(shown.bounds.left() - frame.left(), frame.right() - shown.bounds.right(), 2);
         EXPECT_NEAR(shown.bounds.top() - frame.top(), frame.bottom() - shown.bounds.bottom(), 2);
     }
 
-    // A border narrower than the band is kept as it is, on both sides so that the content stays centred:
-    // nothing is added to the capture.
+    // A border narrower than the band is kept whole, and the side across keeps its band all the same; one
+    // narrower than the corner's reach (8 pixels of a 24-pixel corner) is widened to it in its colour.
     QImage tight(600, 300, QImage::Format_RGB32);
     tight.fill(Qt::white);
     {
@@ -408,8 +420,10 @@ TEST(BeautifierTest, BalancingLeavesTextNearTheCornerWhole) {
         p.fillRect(6, 40, 500, 200, QColor(30, 30, 30));
     }
     const QImage placed = Beautifier::placedScreenshot(tight, style());
-    EXPECT_EQ(placed.size(), QSize(6 + 500 + 6, 12 + 200 + 12));
-    EXPECT_EQ(placed.pixel(6, 12), qRgb(30, 30, 30));
+    EXPECT_EQ(placed.size(), QSize(8 + 500 + 12, 12 + 200 + 12));
+    EXPECT_EQ(placed.pixel(0, 100), qRgb(255, 255, 255));
+    EXPECT_EQ(placed.pixel(7, 100), qRgb(255, 255, 255));
+    EXPECT_EQ(placed.pixel(8, 12), qRgb(30, 30, 30));
     // Without rounded corners a narrower band keeps the content off the card's edge.
     BeautyStyle square = style();
     square.roundedCorners = false;
@@ -426,4 +440,98 @@ TEST(BeautifierTest, BalancingLeavesTextNearTheCornerWhole) {
     const QImage window = Beautifier::placedScreenshot(outlined, style());
     EXPECT_EQ(window.size(), QSize(596, 298));
     EXPECT_EQ(window.pixel(0, 0), qRgb(235, 235, 235));
+}
+
+namespace {
+
+const QColor desktopColor(0xF4, 0xF5, 0xF7);
+
+// The smallest rectangle around the pixels of `image` that differ from the desktop by more than the
+// balance's tolerance in any channel.
+QRect differingFromDesktop(const QImage &image) {
+    QRect bounds;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            if (std::abs(qRed(c) - desktopColor.red()) > 10 || std::abs(qGreen(c) - desktopColor.green()) > 10 ||
+                std::abs(qBlue(c) - desktopColor.blue()) > 10)
+                bounds |= QRect(x, y, 1, 1);
+        }
+    return bounds;
+}
+
+// A full-screen capture of a desktop: lines of text that begin 6 pixels (of the screen) from its top
+// and left edges, and a panel along the bottom that reaches the right edge, leaving those two sides
+// no border at all; `mirrored`, the text ends 6 pixels from the bottom and right edges, and a panel
+// along the top and a dock along the left side leave those two none. `ratio` 2: a high-density screen,
+// the same in twice the pixels.
+QImage unevenlyBorderedCapture(int ratio, bool mirrored) {
+    const int gap = 6 * ratio;
+    QImage text(QSize(560, 120) * ratio, QImage::Format_RGB32);
+    text.fill(desktopColor);
+    {
+        QPainter p(&text);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(15 * ratio);
+        p.setFont(font);
+        p.setPen(QColor(0x1E, 0x22, 0x2B));
+        const QStringList lines{QStringLiteral("Relatorio de vendas do terceiro trimestre"),
+                                QStringLiteral("Receita por regiao e por canal"),
+                                QStringLiteral("Resumo para a reuniao de segunda-feira")};
+        for (int i = 0; i < lines.size(); ++i)
+            p.drawText(QRectF(20 * ratio, (16 + i * 26) * ratio, 520 * ratio, 26 * ratio), Qt::AlignLeft | Qt::AlignTop,
+                       lines[i]);
+    }
+    const QRect lines = differingFromDesktop(text);
+    QImage capture(QSize(720, 300) * ratio, QImage::Format_RGB32);
+    capture.fill(desktopColor);
+    {
+        QPainter p(&capture);
+        const QPoint at = mirrored
+                              ? QPoint(capture.width() - gap - lines.width(), capture.height() - gap - lines.height())
+                              : QPoint(gap, gap);
+        p.drawImage(at, text, lines);
+        const QColor panel(0x9D, 0xB4, 0xD6);
+        const int third = capture.width() / 3, height = 40 * ratio;
+        if (mirrored) {
+            p.fillRect(third, 0, third, height, panel);
+            p.fillRect(0, capture.height() / 3, height, capture.height() / 3, panel);
+        } else {
+            p.fillRect(third, capture.height() - height, capture.width() - third, height, panel);
+        }
+    }
+    capture.setDevicePixelRatio(ratio);
+    return capture;
+}
+
+} // namespace
+
+// A side with a border narrower than the band keeps all of it, even where the side across has none
+// (a panel along the screen's edge): the text beside it is not pushed into the rounded corner. No dark
+// pixel of the text is trimmed away or lies under a corner, at 1× and 2×, either way round.
+TEST(BeautifierTest, BalancingKeepsTheBorderBesideTheTextWhereTheSideAcrossHasNone) {
+    for (const int ratio : {1, 2}) {
+        for (const bool mirrored : {false, true}) {
+            SCOPED_TRACE(testing::Message() << ratio << "x" << (mirrored ? ", mirrored" : ""));
+            const QImage capture = unevenlyBorderedCapture(ratio, mirrored);
+            ASSERT_EQ(differingFromDesktop(capture).size(), capture.size() - QSize(6 * ratio, 6 * ratio));
+            const auto [placed, layout, out] = beautifiedOnPearl(capture);
+            EXPECT_DOUBLE_EQ(layout.radius, 24);
+            ASSERT_EQ(out.size(), layout.canvas);
+            if (!mirrored) out.save(testsupport::outputPath(QStringLiteral("balance-uneven-%1x.png").arg(ratio)));
+
+            const Ink written = inkIn(capture, capture.rect());
+            ASSERT_GT(written.count, 1000);
+            EXPECT_EQ(inkIn(placed, placed.rect()).count, written.count); // none trimmed away
+            // Each dark pixel shows as the capture has it: none is under the corner's mask.
+            qint64 masked = 0;
+            for (int y = 0; y < placed.height(); ++y)
+                for (int x = 0; x < placed.width(); ++x)
+                    if (isInk(placed.pixel(x, y)) &&
+                        out.pixel(layout.frame.topLeft() + QPoint(x, y)) != placed.pixel(x, y))
+                        ++masked;
+            EXPECT_EQ(masked, 0) << "of " << written.count;
+        }
+    }
 }
