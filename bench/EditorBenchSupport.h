@@ -82,9 +82,10 @@ public:
     QImage annotate(const QImage &image, std::optional<QRectF> crop, const QList<Annotation> &marks) override {
         return timed([&] { return StandardEditorRenderers::annotate(image, crop, marks); });
     }
-    QImage beautify(const QImage &image, const BeautyStyle &style, const std::optional<BrandLogo> &logo) override {
+    QImage beautify(const QImage &image, const BeautyStyle &style, const std::optional<BrandLogo> &logo,
+                    const std::optional<QRect> &content) override {
         ++beautified;
-        return timed([&] { return StandardEditorRenderers::beautify(image, style, logo); });
+        return timed([&] { return StandardEditorRenderers::beautify(image, style, logo, content); });
     }
     std::optional<QByteArray> encode(const QImage &image, const ExportSettings &settings) override {
         ++encodes;

@@ -31,9 +31,10 @@ void AppRouter::replaceEditor(EditorModel *editor) {
     if (old && !old->parent()) old->deleteLater();
 }
 
-void AppRouter::openEditor(const QImage &image, const QString &sourcePath, const std::optional<BeautyStyle> &style) {
+void AppRouter::openEditor(const QImage &image, const QString &sourcePath, const std::optional<BeautyStyle> &style,
+                           const std::optional<QRect> &content) {
     if (m_editor) m_editor->document().finishTextEditing();
-    auto *model = new EditorModel(image, sourcePath, style, StyleStore::shared());
+    auto *model = new EditorModel(image, sourcePath, style, StyleStore::shared(), content);
     model->onClose = [] {
         if (QWidget *window = MainWindowController::shared().window()) window->close();
     };

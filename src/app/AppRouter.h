@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QObject>
+#include <QRect>
 #include <QStringList>
 
 #include <optional>
@@ -27,8 +28,10 @@ public:
     EditorModel *editor() const { return m_editor; }
 
     // Replaces the open editor with a new model of the capture and switches to the editor page.
-    // The model's close hook closes the main window and keeps the capture open.
-    void openEditor(const QImage &image, const QString &sourcePath, const std::optional<BeautyStyle> &style);
+    // The model's close hook closes the main window and keeps the capture open. `content`: what the
+    // balance found on the capture's exact pixels, for one read back from a lossy file (EditorModel).
+    void openEditor(const QImage &image, const QString &sourcePath, const std::optional<BeautyStyle> &style,
+                    const std::optional<QRect> &content = std::nullopt);
     // Drops the open editor; the editor page falls back to home, any other page stays.
     void closeEditor();
     // Files just deleted from the recents folder: closes the editor when its source is among them.

@@ -22,8 +22,9 @@
 
 namespace AppWiring {
 
-void openInEditor(const QImage &image, const QString &sourcePath, const std::optional<BeautyStyle> &style) {
-    AppRouter::shared().openEditor(image, sourcePath, style);
+void openInEditor(const QImage &image, const QString &sourcePath, const std::optional<BeautyStyle> &style,
+                  const std::optional<QRect> &content) {
+    AppRouter::shared().openEditor(image, sourcePath, style, content);
     MainWindowController::shared().show(AppRouter::Page::editor);
 }
 

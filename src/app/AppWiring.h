@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QRect>
 #include <QString>
 
 #include <optional>
@@ -20,8 +21,10 @@ namespace AppWiring {
 void connectAll();
 
 // Opening a capture in the editor is always these two steps, in this order: the router opens it, then
-// the main window shows the editor page.
-void openInEditor(const QImage &image, const QString &sourcePath, const std::optional<BeautyStyle> &style);
+// the main window shows the editor page. `content`: what the balance found on the capture's exact
+// pixels, for one read back from a lossy file (EditorModel).
+void openInEditor(const QImage &image, const QString &sourcePath, const std::optional<BeautyStyle> &style,
+                  const std::optional<QRect> &content = std::nullopt);
 
 // Tells the user once, in a notice that asks nothing, of the files the start set aside because reading
 // them ended the last run (platform::ReadingJournal); nothing when there are none.

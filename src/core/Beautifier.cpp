@@ -276,12 +276,17 @@ LogoVariant resolvedVariant(LogoVariant variant, const Backdrop &backdrop) {
     return *luma < 0.55 ? LogoVariant::white : LogoVariant::black;
 }
 
-QImage placedScreenshot(const QImage &screenshot, const BeautyStyle &style) {
+QImage placedScreenshot(const QImage &screenshot, const BeautyStyle &style, const std::optional<QRect> &content) {
     if (screenshot.isNull()) return {};
     QImage source = screenshot;
     if (style.autoBalance) {
-        if (const std::optional<QRect> content = uniformEdgesCut(screenshot, trimTolerance)) {
-            const int reach = cornerReach(content->size(), style.roundedCorners);
+        const QRect all = screenshot.rect();
+        // A lossy copy is cut where its exact pixels were: the noise around its content would move the cut.
+        const std::optional<QRect> cut = content && !content->isEmpty() && all.contains(*content)
+                                             ? content
+                                             : uniformEdgesCut(screenshot, trimTolerance);
+        if (cut && *cut != all) {
+            const int reach = cornerReach(cut->size(), style.roundedCorners);
             const int band = reach + borderClearance;
             // Each side keeps its own band, or the whole of a narrower border: a side without one (a
             // panel along the screen's edge) takes nothing from the side across, whose text would
@@ -289,10 +294,9 @@ QImage placedScreenshot(const QImage &screenshot, const BeautyStyle &style) {
             // A border thinner than the clearance keeps nothing clear: it is the line a window is drawn
             // with, which the rounded corners would break off. It goes, as the rest of a wider one does.
             const auto kept = [band](int border) { return border < borderClearance ? 0 : std::min(border, band); };
-            const QRect all = screenshot.rect();
-            const QMargins keep(kept(content->left() - all.left()), kept(content->top() - all.top()),
-                                kept(all.right() - content->right()), kept(all.bottom() - content->bottom()));
-            source = sharedPart(screenshot, content->marginsAdded(keep));
+            const QMargins keep(kept(cut->left() - all.left()), kept(cut->top() - all.top()),
+                                kept(all.right() - cut->right()), kept(all.bottom() - cut->bottom()));
+            source = sharedPart(screenshot, cut->marginsAdded(keep));
             // A border kept whole but narrower than the corner's reach would still let the corner cut the
             // letter beside it: it is widened to the reach in its own colour.
             const auto shortOf = [reach](int width) { return width > 0 && width < reach ? reach - width : 0; };
@@ -393,6 +397,45 @@ std::optional<QRect> uniformEdgesCut(const QImage &image, int tolerance) {
     const int cw = right - left + 1, ch = bottom - top + 1;
     if (cw < w / 5 || ch < h / 5) return std::nullopt;
     return QRect(left, top, cw, ch);
+}
+
+QRect balancedContent(const QImage &screenshot) {
+    return uniformEdgesCut(screenshot, trimTolerance).value_or(screenshot.rect());
+}
+
+QRect markedContent(const QImage &marked, const QImage &unmarked, const QRect &content) {
+    if (marked.size() != unmarked.size() || content.isEmpty() || !marked.rect().contains(content) ||
+        content == marked.rect())
+        return content;
+    // Both as premultiplied 0xAARRGGBB words, which compare channel by channel.
+    const auto words = [](const QImage &image) {
+        return copiesAsIs(image.format()) ? image : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    };
+    const QImage after = words(marked), before = words(unmarked);
+    if (after.isNull() || before.isNull()) return content;
+    const QRgb border = reinterpret_cast<const QRgb *>(before.constScanLine(0))[0];
+    const auto differs = [border](QRgb c) {
+        for (int shift = 0; shift < 32; shift += 8)
+            if (std::abs(int((c >> shift) & 0xFF) - int((border >> shift) & 0xFF)) > trimTolerance) return true;
+        return false;
+    };
+    QRect found = content;
+    // Only what a mark changed can be new content: the rest of the border is uniform, as the exact
+    // pixels showed.
+    const auto widen = [&](int x0, int x1, int y0, int y1) {
+        for (int y = y0; y <= y1; ++y) {
+            const auto *a = reinterpret_cast<const QRgb *>(after.constScanLine(y));
+            const auto *b = reinterpret_cast<const QRgb *>(before.constScanLine(y));
+            for (int x = x0; x <= x1; ++x)
+                if (a[x] != b[x] && differs(a[x])) found |= QRect(x, y, 1, 1);
+        }
+    };
+    const int right = marked.width() - 1, bottom = marked.height() - 1;
+    widen(0, right, 0, content.top() - 1);
+    widen(0, right, content.bottom() + 1, bottom);
+    widen(0, content.left() - 1, content.top(), content.bottom());
+    widen(content.right() + 1, right, content.top(), content.bottom());
+    return found;
 }
 
 std::optional<double> backdropLuminance(const Backdrop &backdrop) {

@@ -23,6 +23,17 @@ QImage trimUniformEdges(const QImage &image, int tolerance);
 // The rectangle `trimUniformEdges` cuts to, in the image's pixels; none when it cuts nothing.
 std::optional<QRect> uniformEdgesCut(const QImage &image, int tolerance);
 
+// The content the balance finds in a screenshot: the rectangle its uniform border surrounds, with the
+// beautifier's own tolerance, or the whole image when it cuts nothing. Found on a capture's exact
+// pixels, it is what a lossy copy of them is balanced by (`placedScreenshot`): the coding's noise
+// around the content would move a rectangle found on the copy.
+QRect balancedContent(const QImage &screenshot);
+// The content of `marked`, the screenshot `unmarked` (of the same size, whose content is `content`)
+// with marks drawn over it: `content` widened to the marks' pixels outside it that differ from the
+// border (`unmarked`'s top-left pixel) by more than the tolerance. The rest of the border counts as
+// uniform, whatever its pixels. `content` as it is when the sizes differ or it is not inside the image.
+QRect markedContent(const QImage &marked, const QImage &unmarked, const QRect &content);
+
 // The mean luma (0 black … 1 white) of the backdrop's colours; none when it is transparent or has no
 // colours.
 std::optional<double> backdropLuminance(const Backdrop &backdrop);
@@ -65,8 +76,11 @@ QImage renderOnto(QImage plate, const Layout &plateLayout, const QImage &screens
 // kept whole, unless it is under 4 pixels (a window's outline): that one is trimmed away; one narrower
 // than the corner's reach is widened to it with copies of its edge pixels, so that the corner cuts no
 // content. Each side keeps its own: a side with less border (or none, content against the edge) leaves
-// the side across its band, and the content is centred only as far as that allows.
-QImage placedScreenshot(const QImage &screenshot, const BeautyStyle &style);
+// the side across its band, and the content is centred only as far as that allows. `content`
+// (balancedContent of the capture's exact pixels, when the screenshot is a lossy copy of them) is cut to
+// instead of the rectangle found on these pixels; ignored unless it lies inside the screenshot.
+QImage placedScreenshot(const QImage &screenshot, const BeautyStyle &style,
+                        const std::optional<QRect> &content = std::nullopt);
 // The canvas without the screenshot: backdrop, shadow and logo; null when it cannot be made.
 QImage backplate(const Layout &layout, const BeautyStyle &style, const std::optional<BrandLogo> &logo);
 // A copy of `plate` with `placed` drawn into the layout's frame (its own pixels only, corners

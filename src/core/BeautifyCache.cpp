@@ -4,8 +4,9 @@
 
 #include <QMutexLocker>
 
-QImage BeautifyCache::render(const QImage &screenshot, const BeautyStyle &style, const std::optional<BrandLogo> &logo) {
-    const QImage placed = Beautifier::placedScreenshot(screenshot, style);
+QImage BeautifyCache::render(const QImage &screenshot, const BeautyStyle &style, const std::optional<BrandLogo> &logo,
+                             const std::optional<QRect> &content) {
+    const QImage placed = Beautifier::placedScreenshot(screenshot, style, content);
     if (placed.isNull()) return {};
     const std::optional<Beautifier::Layout> layout = Beautifier::layout(placed.size(), style);
     if (!layout) return {};

@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QMutex>
+#include <QRect>
 
 #include <optional>
 
@@ -16,8 +17,10 @@
 // canvas more than the callers hold). Safe to use from several threads at once.
 class BeautifyCache {
 public:
-    // The same image as Beautifier::render(screenshot, style, logo).
-    QImage render(const QImage &screenshot, const BeautyStyle &style, const std::optional<BrandLogo> &logo);
+    // The same image as Beautifier::render(screenshot, style, logo), the screenshot balanced by `content`
+    // when it is given (Beautifier::placedScreenshot).
+    QImage render(const QImage &screenshot, const BeautyStyle &style, const std::optional<BrandLogo> &logo,
+                  const std::optional<QRect> &content = std::nullopt);
     // Lets the canvas and the kept results go; the next render makes them anew.
     void clear();
 

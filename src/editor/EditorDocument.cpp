@@ -2,10 +2,10 @@
 
 #include "editor/EditorRenderers.h"
 
-EditorDocument::EditorDocument(const QImage &image, const QString &sourcePath, const BeautyStyle &style,
-                               EditorRenderers *renderers, QObject *parent)
+EditorDocument::EditorDocument(const QImage &image, const QString &sourcePath, const std::optional<QRect> &content,
+                               const BeautyStyle &style, EditorRenderers *renderers, QObject *parent)
     : QObject(parent), m_original(image), m_imageSize(image.size()), m_originalKey(image.cacheKey()),
-      m_renderers(renderers), m_sourcePath(sourcePath), m_style(style) {}
+      m_renderers(renderers), m_sourcePath(sourcePath), m_knownContent(content), m_style(style) {}
 
 EditorDocument::~EditorDocument() {
     // The capture is tens of megabytes whose unmapping would hold up the frame after the next capture

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QList>
 #include <QObject>
+#include <QRect>
 #include <QRectF>
 #include <QSize>
 #include <QString>
@@ -30,10 +31,12 @@ class EditorDocument : public QObject {
 public:
     static constexpr int maxUndo = 100;
 
-    // `sourcePath`: the kept capture file it came from, empty when there is none (yet). `renderers` turn a packed
-    // capture back into pixels (packOriginal); without them it is never packed.
-    EditorDocument(const QImage &image, const QString &sourcePath, const BeautyStyle &style,
-                   EditorRenderers *renderers = nullptr, QObject *parent = nullptr);
+    // `sourcePath`: the kept capture file it came from, empty when there is none (yet). `content`: what
+    // the automatic balance found on the capture's exact pixels, when `image` is a lossy copy of them (see
+    // knownContent). `renderers` turn a packed capture back into pixels (packOriginal); without them it
+    // is never packed.
+    EditorDocument(const QImage &image, const QString &sourcePath, const std::optional<QRect> &content,
+                   const BeautyStyle &style, EditorRenderers *renderers = nullptr, QObject *parent = nullptr);
     // The capture's pixels are let go on a worker.
     ~EditorDocument() override;
 
@@ -46,6 +49,10 @@ public:
     qint64 originalKey() const { return m_originalKey; }
     const QString &sourcePath() const { return m_sourcePath; }
     void setSourcePath(const QString &path) { m_sourcePath = path; }
+    // The rectangle the capture's uniform border surrounds, as its exact pixels showed it
+    // (Beautifier::balancedContent), for a capture opened again from a lossy file: balanced by it, the
+    // capture shows the trim and size it showed the first time. None: found on the pixels at hand.
+    const std::optional<QRect> &knownContent() const { return m_knownContent; }
     // The capture held as compressed bytes (lossless) instead of pixels, so that an editor nobody sees
     // holds less; the renders unpack it off the main thread and hand the pixels back (adoptUnpacked).
     bool isOriginalPacked() const { return m_packed.has_value(); }
@@ -175,6 +182,7 @@ private:
     mutable std::optional<QByteArray> m_packed;
     EditorRenderers *m_renderers = nullptr;
     QString m_sourcePath;
+    std::optional<QRect> m_knownContent;
 
     BeautyStyle m_style;
     EditorTool m_tool = EditorTool::preview;

@@ -7,9 +7,9 @@
 #include <QFileInfo>
 
 EditorModel::EditorModel(const QImage &image, const QString &sourcePath, const std::optional<BeautyStyle> &style,
-                         StyleStore &styles, QObject *parent)
+                         StyleStore &styles, const std::optional<QRect> &content, QObject *parent)
     : QObject(parent), m_styles(styles), m_renderers(EditorRenderers::shared()),
-      m_document(image, sourcePath, style.value_or(styles.defaultStyle()), &m_renderers),
+      m_document(image, sourcePath, content, style.value_or(styles.defaultStyle()), &m_renderers),
       m_render(m_document, styles, m_renderers), m_openedAt(platform::Clock::shared().now()) {}
 
 EditorModel::~EditorModel() = default;

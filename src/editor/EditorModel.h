@@ -35,9 +35,10 @@ class EditorModel : public QObject {
 
 public:
     // `sourcePath`: the kept capture file it came from, empty when there is none (yet). No style: the
-    // store's default style. The first render starts at once.
+    // store's default style. `content`: what the balance found on the capture's exact pixels when
+    // `image` is a lossy copy of them (EditorDocument::knownContent). The first render starts at once.
     EditorModel(const QImage &image, const QString &sourcePath, const std::optional<BeautyStyle> &style,
-                StyleStore &styles, QObject *parent = nullptr);
+                StyleStore &styles, const std::optional<QRect> &content = std::nullopt, QObject *parent = nullptr);
     // Background work still running is dropped when it finishes.
     ~EditorModel() override;
 

@@ -2,6 +2,7 @@
 
 #include "brand/BrandStore.h"
 #include "core/AnnotationRenderer.h"
+#include "core/Beautifier.h"
 #include "core/StyleStore.h"
 #include "editor/EditorDocument.h"
 #include "editor/CancelFlag.h"
@@ -23,6 +24,17 @@ std::shared_ptr<CancelFlag> replaceTask(std::shared_ptr<CancelFlag> &task) {
     if (task) task->cancel();
     task = std::make_shared<CancelFlag>();
     return task;
+}
+
+// The marked capture, beautified. A capture opened again from a lossy file is balanced by the content
+// its exact pixels showed, and by the marks drawn beside it; a crop is balanced by its own pixels.
+QImage beautifyMarked(EditorRenderers &renderers, const QImage &source, const QImage &marked, const BeautyStyle &style,
+                      const std::optional<BrandLogo> &logo, const std::optional<QRect> &content) {
+    std::optional<QRect> balance;
+    if (content && marked.size() == source.size())
+        balance =
+            marked.cacheKey() == source.cacheKey() ? *content : Beautifier::markedContent(marked, source, *content);
+    return renderers.beautify(marked, style, logo, balance);
 }
 
 } // namespace
@@ -85,7 +97,7 @@ void EditorRenderJob::startRender() {
     QtConcurrent::run(awaited ? &EditorThreads::firstRenderPool() : &EditorThreads::renderPool(),
                       [flag, renderers = &m_renderers, original, packed, style = m_document.style(),
                        crop = m_document.crop(), annotations = m_document.annotations(), logo = m_renderedLogo,
-                       awaited] {
+                       content = m_document.knownContent(), awaited] {
         if (!awaited) platform::lowerCurrentThreadToBulkPriority();
         const QImage source = packed ? renderers->unpack(*packed) : original;
         // A superseded render is dropped anyway: skip what is left of its work.
@@ -93,7 +105,7 @@ void EditorRenderJob::startRender() {
         QImage result;
         if (!dropped() && !(packed && source.isNull())) {
             const QImage annotated = renderers->annotate(source, crop, annotations);
-            if (!dropped()) result = renderers->beautify(annotated, style, logo);
+            if (!dropped()) result = beautifyMarked(*renderers, source, annotated, style, logo, content);
         }
         return Rendered{result, packed ? source : QImage()};
     }).then(this, [this, flag](const Rendered &rendered) {
@@ -199,8 +211,10 @@ void EditorRenderJob::publishEstimate(std::optional<qint64> bytes, QSize pixels)
 }
 
 QImage EditorRenderJob::finalImage(const std::optional<ExportSettings> &settings) const {
-    const QImage annotated = m_renderers.annotate(m_document.original(), m_document.crop(), m_document.annotations());
-    const QImage result = m_renderers.beautify(annotated, m_document.style(), BrandStore::shared().screenshotLogo());
+    const QImage &original = m_document.original();
+    const QImage annotated = m_renderers.annotate(original, m_document.crop(), m_document.annotations());
+    const QImage result = beautifyMarked(m_renderers, original, annotated, m_document.style(),
+                                         BrandStore::shared().screenshotLogo(), m_document.knownContent());
     if (result.isNull()) return {};
     return m_renderers.prepare(result, settings.value_or(m_styles.exportSettings()));
 }

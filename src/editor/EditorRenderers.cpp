@@ -42,8 +42,8 @@ QImage StandardEditorRenderers::annotate(const QImage &image, std::optional<QRec
 }
 
 QImage StandardEditorRenderers::beautify(const QImage &image, const BeautyStyle &style,
-                                         const std::optional<BrandLogo> &logo) {
-    return m_beautified->render(image, style, logo);
+                                         const std::optional<BrandLogo> &logo, const std::optional<QRect> &content) {
+    return m_beautified->render(image, style, logo, content);
 }
 
 QImage StandardEditorRenderers::prepare(const QImage &image, const ExportSettings &settings) {

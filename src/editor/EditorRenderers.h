@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QList>
 #include <QMutex>
+#include <QRect>
 #include <QRectF>
 
 #include <chrono>
@@ -31,7 +32,10 @@ public:
     virtual ~EditorRenderers() = default;
 
     virtual QImage annotate(const QImage &image, std::optional<QRectF> crop, const QList<Annotation> &annotations) = 0;
-    virtual QImage beautify(const QImage &image, const BeautyStyle &style, const std::optional<BrandLogo> &logo) = 0;
+    // `content`: what the capture's exact pixels were balanced by, when `image` is a lossy copy of them
+    // (Beautifier::placedScreenshot).
+    virtual QImage beautify(const QImage &image, const BeautyStyle &style, const std::optional<BrandLogo> &logo,
+                            const std::optional<QRect> &content) = 0;
     virtual QImage prepare(const QImage &image, const ExportSettings &settings) = 0;
     virtual std::optional<QByteArray> encode(const QImage &image, const ExportSettings &settings) = 0;
     // The text of an image, failing at the time limit (TextRecognizer::recognize).
@@ -68,7 +72,8 @@ public:
     StandardEditorRenderers &operator=(const StandardEditorRenderers &) = delete;
 
     QImage annotate(const QImage &image, std::optional<QRectF> crop, const QList<Annotation> &annotations) override;
-    QImage beautify(const QImage &image, const BeautyStyle &style, const std::optional<BrandLogo> &logo) override;
+    QImage beautify(const QImage &image, const BeautyStyle &style, const std::optional<BrandLogo> &logo,
+                    const std::optional<QRect> &content) override;
     QImage prepare(const QImage &image, const ExportSettings &settings) override;
     std::optional<QByteArray> encode(const QImage &image, const ExportSettings &settings) override;
     QFuture<QString> readText(const QImage &image, std::chrono::milliseconds limit) override;

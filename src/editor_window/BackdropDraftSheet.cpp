@@ -51,11 +51,12 @@ void BackdropDraftSheet::open() {
         if (model) model->page().setBackdropDraft(std::nullopt);
     };
     // The capture as the editor's preview frames it: its border balanced the same way.
-    const BackdropSheet::Request request{
-        draft.backdrop,
-        Beautifier::placedScreenshot(m_model->document().original(), m_model->document().style()),
-        {},
-        L("Salvar e aplicar")};
+    const BackdropSheet::Request request{draft.backdrop,
+                                         Beautifier::placedScreenshot(m_model->document().original(),
+                                                                      m_model->document().style(),
+                                                                      m_model->document().knownContent()),
+                                         {},
+                                         L("Salvar e aplicar")};
     auto *layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(BackdropSheet::makeContent(dialog, request, actions));

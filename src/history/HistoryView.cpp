@@ -348,7 +348,10 @@ void HistoryView::updateKeys() { m_deleteKey->setEnabled(!m_selected.isEmpty() &
 void HistoryView::open(const HistoryEntry &entry) {
     const QString path = entry.path();
     StoredCapture::open(
-        path, this, [this, path](const QImage &image) { emit editorRequested(image, path, std::nullopt); },
+        path, this,
+        [this, path](const QImage &image, const std::optional<QRect> &content) {
+            emit editorRequested(image, path, std::nullopt, content);
+        },
         [this, path] { remove({path}); }); // removed behind our back: the stores forget it
 }
 

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QImage>
+#include <QRect>
 #include <QTimer>
 #include <QWidget>
 
@@ -47,8 +48,10 @@ public:
     State state() const { return m_state; }
 
 signals:
-    // A capture read back to be opened in the editor (no style of its own).
-    void editorRequested(const QImage &image, const QString &sourcePath, const std::optional<BeautyStyle> &style);
+    // A capture read back to be opened in the editor (no style of its own), with the content its exact
+    // pixels showed when its file noted it (StoredCapture::open).
+    void editorRequested(const QImage &image, const QString &sourcePath, const std::optional<BeautyStyle> &style,
+                         const std::optional<QRect> &content);
     // "Abrir Ajustes": the settings page, to turn keeping on.
     void settingsRequested();
 

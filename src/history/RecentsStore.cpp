@@ -6,6 +6,7 @@
 #include "core/PictureService.h"
 #include "core/Settings.h"
 #include "core/ThumbnailFolder.h"
+#include "history/BalanceNote.h"
 #include "history/ReadingCopies.h"
 #include "history/CaptureNames.h"
 #include "history/Log.h"
@@ -250,6 +251,8 @@ RecentsStore::Written RecentsStore::writeCapture(const Encoder &encoder, const Q
         return written;
     }
     CaptureNames::date(path, pending.time);
+    // A lossy file keeps no exact pixels: what the balance finds on them is noted with it now.
+    if (usesQuality(pending.settings.format)) BalanceNote::write(path, bytes->size(), image);
     written.path = path;
     written.thumbnail = thumbnail(image);
     // Scaled from the picture at hand rather than decoded again from the file when a card asks.
@@ -452,7 +455,9 @@ QString RecentsStore::keepElsewhere(const QString &store, const QString &fileNam
 void RecentsStore::open(const RecentCapture &item) {
     StoredCapture::open(
         item.path, this,
-        [this, path = item.path](const QImage &image) { emit editorRequested(image, path, std::nullopt); },
+        [this, path = item.path](const QImage &image, const std::optional<QRect> &content) {
+            emit editorRequested(image, path, std::nullopt, content);
+        },
         [this, path = item.path] { deleteFiles({path}); });
 }
 

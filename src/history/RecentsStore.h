@@ -13,6 +13,7 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QRect>
 #include <QSet>
 #include <QSize>
 #include <QString>
@@ -144,9 +145,11 @@ signals:
     // Every capture file was deleted at once (`deleteAll`). Receivers: the router first, then the
     // history index.
     void capturesCleared(const QStringList &paths);
-    // A capture read back to be opened in the editor (style: always none); src/app opens it and
-    // shows the editor page. The store knows no window.
-    void editorRequested(const QImage &image, const QString &sourcePath, const std::optional<BeautyStyle> &style);
+    // A capture read back to be opened in the editor (style: always none), with the content its exact
+    // pixels showed when its file noted it (StoredCapture::open); src/app opens it and shows the editor
+    // page. The store knows no window.
+    void editorRequested(const QImage &image, const QString &sourcePath, const std::optional<BeautyStyle> &style,
+                         const std::optional<QRect> &content);
 
 private:
     struct Listed {

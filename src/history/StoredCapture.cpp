@@ -4,6 +4,7 @@
 #include "core/Localization.h"
 #include "core/Notifier.h"
 #include "core/PictureService.h"
+#include "history/BalanceNote.h"
 #include "history/Log.h"
 #include "history/RecentsStore.h"
 
@@ -11,14 +12,22 @@
 
 namespace StoredCapture {
 
-void open(const QString &path, QObject *context, std::function<void(const QImage &)> opened,
-          std::function<void()> gone) {
+void open(const QString &path, QObject *context,
+          std::function<void(const QImage &, const std::optional<QRect> &content)> opened, std::function<void()> gone) {
+    struct Opened {
+        QImage image;
+        std::optional<QRect> content;
+    };
     // Answered after this call, however soon the file is read: the caller (a tile's click) may go with
-    // the file it opens.
+    // the file it opens. Its note is read on the decoding's thread, right after the picture.
     const auto answer = [context, path, opened = std::move(opened), gone = std::move(gone)](QFuture<QImage> read) {
-        return read.then(context, [path, opened, gone](const QImage &image) {
+        const auto noted = [path](const QImage &image) {
+            return Opened{image, image.isNull() ? std::nullopt : BalanceNote::read(path, image.size())};
+        };
+        return read.then(noted).then(context, [path, opened, gone](const Opened &done) {
+            const QImage &image = done.image;
             if (!image.isNull()) {
-                opened(image);
+                opened(image, done.content);
             } else if (!QFileInfo::exists(path)) {
                 qCInfo(lcHistory, "%s is gone; it leaves the recent captures", qPrintable(path));
                 gone();

@@ -6,6 +6,9 @@
 #include "capture/QuickPanelController.h"
 #include "core/Settings.h"
 #include "editor/EditorModel.h"
+#include "history/HistoryCard.h"
+#include "history/HistoryGrid.h"
+#include "history/HistoryView.h"
 #include "history/RecentsStore.h"
 #include "platform/Alert.h"
 #include "platform/StringTables.h"
@@ -23,11 +26,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPainter>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -72,6 +79,24 @@ struct AppWiringTest : testing::Test {
         EXPECT_FALSE(CaptureService::isBusy());
     }
 };
+
+// A desktop with a window of text well inside it: the balance trims the desktop around the window.
+QImage desktopWithAWindow() {
+    QImage screen(961, 601, QImage::Format_RGB32);
+    screen.fill(QColor(0x2E, 0x5E, 0x8C));
+    QPainter p(&screen);
+    const QRect window(121, 91, 641, 381);
+    p.fillRect(window, QColor(0xFA, 0xFA, 0xFA));
+    p.fillRect(QRect(window.topLeft(), QSize(window.width(), 33)), QColor(0xDD, 0xDF, 0xE3));
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(15);
+    p.setFont(font);
+    p.setPen(QColor(0x1E, 0x22, 0x2B));
+    for (int line = 0; line < 10; ++line)
+        p.drawText(QPoint(window.left() + 20, window.top() + 60 + 28 * line),
+                   QStringLiteral("Linha %1 do relatório: receita, despesas e saldo do mês").arg(line + 1));
+    return screen;
+}
 
 } // namespace
 
@@ -129,6 +154,57 @@ TEST_F(AppWiringTest, RecentsOpenInTheEditorAndTheirRemovalClosesIt) {
     recents.applyKeepLimit(0);
     EXPECT_EQ(router.editor(), nullptr);
     EXPECT_EQ(router.page(), AppRouter::Page::home);
+}
+
+// A capture kept as HEIC and opened again, from the history page or from the recents, shows the trim
+// and size it showed when the quick panel first opened it, though the coding moved pixels around the
+// window.
+TEST_F(AppWiringTest, ACaptureOpenedAgainFromItsHeicShowsWhatItShowedFirst) {
+    Settings::hasCompletedOnboarding.set(true); // the pages, not the onboarding, fill the window
+    const auto onboarding = qScopeGuard([] { Settings::hasCompletedOnboarding.reset(); });
+    Settings::afterCapture.set(AfterCapture::quick);
+    Settings::historyCompact.set(true);
+    backend.screen = desktopWithAWindow();
+    capture();
+    ASSERT_NE(QuickPanelController::shared().model(), nullptr);
+    QuickPanelController::shared().edit();
+    const QPointer<EditorModel> first = router.editor();
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(testsupport::becomes([&] { return first->render().outputSize().isValid(); }));
+    const QSize shown = first->render().outputSize();
+    recents.writer().waitForPending();
+    const QString written = recents.sortedFiles().value(0);
+    ASSERT_TRUE(written.endsWith(QStringLiteral(".heic"))) << written.toStdString();
+
+    // The size of the editor that `open` makes, once it rendered.
+    const auto openedAgain = [&](const std::function<void()> &open) {
+        const QPointer<EditorModel> before = router.editor();
+        open();
+        const bool rendered = testsupport::becomes([&] {
+            return router.editor() && router.editor() != before && router.editor()->render().outputSize().isValid();
+        });
+        EXPECT_TRUE(rendered);
+        if (!rendered) return QSize();
+        EXPECT_EQ(router.editor()->document().sourcePath(), written);
+        return router.editor()->render().outputSize();
+    };
+    // A double click on its card in the history page of the main window.
+    const QSize fromHistory = openedAgain([&] {
+        router.setPage(AppRouter::Page::history);
+        ASSERT_NE(MainWindowController::shared().window(), nullptr);
+        auto *page = MainWindowController::shared().window()->findChild<HistoryView *>();
+        ASSERT_NE(page, nullptr);
+        auto *grid = testsupport::namedChild<HistoryGrid>(*page, "grid");
+        ASSERT_TRUE(testsupport::becomes([&] { return grid->cardOf(written) != nullptr; }));
+        QTest::mouseDClick(grid->cardOf(written), Qt::LeftButton, {}, QPoint(20, 20));
+    });
+    EXPECT_EQ(fromHistory, shown);
+    // Its tile among the recents.
+    const QSize fromRecents = openedAgain([&] {
+        ASSERT_FALSE(recents.items().isEmpty());
+        recents.open(recents.items().first());
+    });
+    EXPECT_EQ(fromRecents, shown);
 }
 
 TEST_F(AppWiringTest, RecordingShowsThePillAndStoppingItShowsTheTutorialPage) {

@@ -64,7 +64,8 @@ struct FakeRenderers : StandardEditorRenderers {
         state->lastAnnotations = marks;
         return QImage(int(marks.size()) + 1, 1, QImage::Format_ARGB32_Premultiplied);
     }
-    QImage beautify(const QImage &annotated, const BeautyStyle &style, const std::optional<BrandLogo> &logo) override {
+    QImage beautify(const QImage &annotated, const BeautyStyle &style, const std::optional<BrandLogo> &logo,
+                    const std::optional<QRect> &) override {
         ++state->beautifies;
         if (state->gated) {
             state->waiting.release();
@@ -204,7 +205,7 @@ protected:
     static std::unique_ptr<EditorDocument> makeDocument(QSize size = {800, 600}) {
         QImage image(size, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::darkCyan);
-        return std::make_unique<EditorDocument>(image, QString(), StyleStore::shared().defaultStyle());
+        return std::make_unique<EditorDocument>(image, QString(), std::nullopt, StyleStore::shared().defaultStyle());
     }
 
     testsupport::SubstituteRenderers<FakeRenderers> renderers;

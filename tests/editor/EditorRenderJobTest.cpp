@@ -1,6 +1,7 @@
 #include "editor/EditorFixture.h"
 
 #include "brand/BrandStore.h"
+#include "core/Beautifier.h"
 #include "editor/AnnotationCanvas.h"
 #include "editor/EditorDocument.h"
 #include "editor/EditorRenderJob.h"
@@ -9,6 +10,8 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QPainter>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 using editortest::BusyEstimateWorkers;
@@ -217,13 +220,62 @@ TEST_F(RenderJobTest, AJobDeletedMidRenderOrEstimateIsDroppedCleanly) {
     large.fill(Qt::darkGreen);
     StandardEditorRenderers real;
     for (int i = 0; i < 3; ++i) {
-        EditorDocument edited(large, QString(), BeautyStyle{}, &real);
+        EditorDocument edited(large, QString(), std::nullopt, BeautyStyle{}, &real);
         auto rendering = std::make_unique<EditorRenderJob>(edited, StyleStore::shared(), real);
         addArrow(edited, 100);
         rendering.reset();
         QCoreApplication::processEvents();
     }
     settle();
+}
+
+// A capture read back from a lossy file, with the content its exact pixels showed, is balanced as they
+// were: it shows the size it showed first, also once marked inside; a mark beside it widens it as it
+// widens the exact pixels.
+TEST_F(RenderJobTest, ACaptureReadBackFromALossyFileIsBalancedAsItsExactPixelsWere) {
+    const QColor desktop(0x2E, 0x5E, 0x8C);
+    QImage exact(900, 600, QImage::Format_RGB32);
+    exact.fill(desktop);
+    const QRect window(200, 150, 500, 300);
+    QPainter(&exact).fillRect(window, QColor(0xFA, 0xFA, 0xFA));
+    // What a coding leaves around the window: pixels of the desktop beside it past the balance's tolerance.
+    QImage lossy = exact.copy();
+    {
+        QPainter p(&lossy);
+        p.setPen(QColor(desktop.red(), desktop.green(), desktop.blue() + 28));
+        p.drawRect(window.adjusted(-3, -3, 2, 2));
+    }
+    const QRect content = Beautifier::balancedContent(exact);
+    ASSERT_EQ(content, window);
+
+    StandardEditorRenderers real;
+    // What the last jobs let go of on a worker goes before the renderers do.
+    const auto drained = qScopeGuard([] { settle(); });
+    const auto highlight = [](QRectF box) {
+        return [box](EditorDocument &document) {
+            document.setTool(EditorTool::highlight);
+            const std::optional<QUuid> id = document.startAnnotation(box.topLeft());
+            document.updateAnnotation(*id, box.bottomRight());
+            document.finishAnnotation(*id);
+        };
+    };
+    const auto shown = [&](const QImage &image, const std::optional<QRect> &known,
+                           const std::function<void(EditorDocument &)> &mark = {}) {
+        EditorDocument document(image, QString(), known, StyleStore::shared().defaultStyle(), &real);
+        EditorRenderJob job(document, StyleStore::shared(), real);
+        if (mark) mark(document);
+        settle();
+        return job.outputSize();
+    };
+    const QSize first = shown(exact, std::nullopt);
+    ASSERT_TRUE(first.isValid());
+    ASSERT_NE(shown(lossy, std::nullopt), first); // found on the copy, the trim takes the noise in
+    EXPECT_EQ(shown(lossy, content), first);
+    EXPECT_EQ(shown(lossy, content, highlight({300, 250, 200, 50})), first);
+    const auto beside = highlight({40, 60, 120, 60});
+    const QSize widened = shown(exact, std::nullopt, beside);
+    EXPECT_NE(widened, first);
+    EXPECT_EQ(shown(lossy, content, beside), widened);
 }
 
 // A model calls the renderers shared when it was made, to its end; substitutes nest, each putting

@@ -26,7 +26,7 @@ protected:
         platform::StringTables::setCurrentLanguage(QStringLiteral("pt-BR"));
         QImage image(400, 300, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::darkCyan);
-        document = std::make_unique<EditorDocument>(image, QString(), BeautyStyle{});
+        document = std::make_unique<EditorDocument>(image, QString(), std::nullopt, BeautyStyle{});
         toolbar = std::make_unique<EditorToolbar>(document.get(), &page);
         toolbar->resize(1200, EditorToolbar::height);
         toolbar->show();

@@ -1,12 +1,16 @@
+#include "history/RecentsStore.h"
 #include "history/StoredCapture.h"
 #include "platform/AtomicFile.h"
 #include "platform/Pasteboard.h"
+#include "platform/UserDefaults.h"
 #include "support/PlatformFakes.h"
 #include "support/RecordingNotifier.h"
 #include "support/TestSupport.h"
 #include "support/Waiting.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -37,15 +41,22 @@ protected:
 TEST_F(StoredCaptureTest, OpeningReadsOffTheMainThreadAndTellsAFileThatIsGoneFromOneThatCannotBeRead) {
     QObject context;
     std::optional<QImage> opened;
+    std::optional<QRect> content;
     int gone = 0;
     const auto open = [&](const QString &path) {
         StoredCapture::open(
-            path, &context, [&](const QImage &image) { opened = image; }, [&] { ++gone; });
+            path, &context,
+            [&](const QImage &image, const std::optional<QRect> &noted) {
+                opened = image;
+                content = noted;
+            },
+            [&] { ++gone; });
     };
     open(readable);
     EXPECT_FALSE(opened); // the main thread does not wait for the decoding
     ASSERT_TRUE(testsupport::becomes([&] { return opened.has_value(); }));
     EXPECT_EQ(opened->size(), QSize(64, 48));
+    EXPECT_FALSE(content); // a file without a note: balanced by its own pixels
     EXPECT_TRUE(notices.told.isEmpty());
 
     // A file that went away is the caller's to forget; nothing is shown.
@@ -61,6 +72,43 @@ TEST_F(StoredCaptureTest, OpeningReadsOffTheMainThreadAndTellsAFileThatIsGoneFro
     EXPECT_EQ(notices.lastKind(), ToastKind::failure);
     EXPECT_FALSE(opened);
     EXPECT_EQ(gone, 1);
+}
+
+// A capture kept as HEIC is opened with the content its exact pixels showed, noted with its file; once
+// something rewrote the file, the note says nothing of its picture.
+TEST_F(StoredCaptureTest, AKeptHeicIsOpenedWithTheContentItsExactPixelsShowed) {
+    platform::UserDefaults defaults(temp.file(QStringLiteral("defaults.json")));
+    RecentsStore store(defaults, temp.file(QStringLiteral("Recentes")));
+    ASSERT_TRUE(store.isCompact());
+    const auto capture = [](QRect window) {
+        QImage screen(400, 300, QImage::Format_RGB32);
+        screen.fill(QColor(0x2E, 0x5E, 0x8C));
+        QPainter(&screen).fillRect(window, QColor(0xFA, 0xFA, 0xFA));
+        return screen;
+    };
+    const QString kept = store.add(capture({61, 41, 251, 181}));
+    ASSERT_TRUE(kept.endsWith(QStringLiteral(".heic"))) << kept.toStdString();
+    QObject context;
+    const auto opened = [&](const QString &path) {
+        std::optional<std::optional<QRect>> content;
+        StoredCapture::open(
+            path, &context, [&](const QImage &, const std::optional<QRect> &noted) { content = noted; }, [] {});
+        EXPECT_TRUE(testsupport::becomes([&] { return content.has_value(); }));
+        return content.value_or(std::nullopt);
+    };
+    EXPECT_EQ(opened(kept), QRect(61, 41, 251, 181));
+
+    // Another capture's bytes written into the same file, which keeps its note.
+    const QString other = store.add(capture({11, 21, 301, 201}));
+    QFile otherFile(other);
+    ASSERT_TRUE(otherFile.open(QIODevice::ReadOnly));
+    ASSERT_NE(otherFile.size(), QFileInfo(kept).size());
+    QFile rewritten(kept);
+    ASSERT_TRUE(rewritten.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(rewritten.write(otherFile.readAll()), otherFile.size());
+    rewritten.close();
+    EXPECT_EQ(opened(kept), std::nullopt);
+    EXPECT_EQ(opened(other), QRect(11, 21, 301, 201));
 }
 
 TEST_F(StoredCaptureTest, CopyingPutsTheOriginalOnTheClipboardOrSaysItCannotBeRead) {
