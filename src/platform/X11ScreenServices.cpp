@@ -1,4 +1,5 @@
 #include "platform/ScreenServices.h"
+#include "platform/WindowHints.h"
 #include "platform/X11Connection.h"
 #include "platform/X11PixelReader.h"
 #include "platform/X11WindowQueries.h"
@@ -223,6 +224,7 @@ private:
         // For each of ours, the window that stood right above it: where it goes back to.
         QHash<QWindow *, xcb_window_t> under;
         std::vector<xcb_window_t> redirected; // of `own`: those kept mapped but out of the picture
+        bool othersUnder = true; // what `own` cover is repainted by another program (repaintedByOthers)
         QList<QImage> images;
         QStringList errors;
     };
@@ -243,9 +245,11 @@ private:
             if (m != all.end()) grab.screens += m->pixels;
         }
         std::vector<std::pair<QWindow *, xcb_window_t>> shown;
-        for (const X11TopLevel &t : m_windows->ownTopLevels(m_windows->topLevels(), &shown)) {
+        const std::vector<X11TopLevel> levels = m_windows->topLevels();
+        for (const X11TopLevel &t : m_windows->ownTopLevels(levels, &shown)) {
             if (t.viewable && grab.screens.intersects(t.pixels)) grab.own.push_back(t);
         }
+        grab.othersUnder = repaintedByOthers(levels, grab.own);
         // Our windows leave the screen for the read and come back right after it, before anything
         // else of ours (the overlay) is shown.
         // Asked of the server: Qt hears that another program took the keyboard only a while later.
@@ -262,7 +266,7 @@ private:
     // shared memory for the next read with `keepMemory`).
     static void readPixels(X11Connection &x, X11PixelReader &reader, Grab &grab, bool keepMemory) {
         if (!grab.hidden.isEmpty() || !grab.redirected.empty())
-            waitUntilRepainted(x, reader, grab.own, grab.redirected);
+            waitUntilRepainted(x, reader, grab.own, grab.redirected, grab.othersUnder);
         const xcb_window_t root = x.root();
         const int depth = x.screen()->root_depth;
         for (const X11Monitor &monitor : grab.wanted) {
@@ -339,7 +343,7 @@ private:
                     return s.second == t.window && hidden.contains(QPointer<QWindow>(s.first));
                 }))
                 gone.push_back(t);
-        waitUntilRepainted(*m_x, *m_pixels, gone, {});
+        waitUntilRepainted(*m_x, *m_pixels, gone, {}, repaintedByOthers(levels, gone));
         const xcb_window_t root = m_x->root();
         const int depth = m_x->screen()->root_depth;
         for (size_t i = 0; i < grab.wanted.size(); ++i) {
@@ -357,6 +361,18 @@ private:
             }
         }
         grab.hidden += hidden;
+    }
+
+    // Whether what `own` cover on the screen is painted by another program once they go: a window of
+    // another program (or of ours not in `own`) in `levels` shares their place, or a compositing manager
+    // draws the screen. Where neither is so, it is the root's, which the server paints itself as they
+    // go: there is no other program's repaint to wait for.
+    static bool repaintedByOthers(const std::vector<X11TopLevel> &levels, const std::vector<X11TopLevel> &own) {
+        QRegion place;
+        for (const X11TopLevel &t : own) place += t.pixels;
+        return translucentWindows() || std::any_of(levels.begin(), levels.end(), [&](const X11TopLevel &t) {
+                   return t.viewable && !holds(own, t.window) && place.intersects(t.pixels);
+               });
     }
 
     // For each of `shown`, the nearest window above it in the stacking order that is not ours.
@@ -423,11 +439,11 @@ private:
     }
 
     // Waits until the server (and the window manager, for framed windows) has taken `own` off the
-    // screen and what they covered stopped changing: the desktop and the windows beneath repaint in
-    // their own processes, or in a compositor. Gives up after half a second. Plain requests only (no
-    // cached atoms), so any thread may wait.
+    // screen and, when `othersUnder`, what they covered stopped changing: the desktop and the windows
+    // beneath repaint in their own processes, or in a compositor. Gives up after half a second. Plain
+    // requests only (no cached atoms), so any thread may wait.
     static void waitUntilRepainted(X11Connection &x, X11PixelReader &reader, const std::vector<X11TopLevel> &own,
-                                   const std::vector<xcb_window_t> &outOfPicture) {
+                                   const std::vector<xcb_window_t> &outOfPicture, bool othersUnder) {
         constexpr int kLimitMs = 500, kFrameMs = 16;
         QElapsedTimer clock;
         clock.start();
@@ -449,6 +465,8 @@ private:
             });
         };
         while (stillShown() && clock.elapsed() < kLimitMs) QThread::msleep(2);
+        // The root alone under them: the server painted it as they went.
+        if (!othersUnder) return;
         QString ignored;
         QImage previous;
         int steady = 0;
