@@ -62,6 +62,17 @@ struct PredrawnBackplate {
 };
 std::optional<PredrawnBackplate> predrawnBackplate; // dropped by the grab's end, whatever it brings
 
+// The layout the last copy of a picture of `pixels` took in `style`. The next capture of the same
+// desktop is most often trimmed alike (its panel and borders are where they were), so the plate drawn
+// while the screen is read is drawn for that layout: one drawn for the untrimmed screen would not fit
+// and be drawn again, on the copy's way, after the read.
+struct CopyLayout {
+    QSize pixels;
+    BeautyStyle style;
+    Beautifier::Layout layout;
+};
+std::optional<CopyLayout> lastCopyLayout;
+
 // One capture came to its end.
 void settleOne() {
     if (underway > 0 && --underway == 0) emit events().settled();
@@ -75,8 +86,11 @@ void startPredrawingBackplate() {
     const QScreen *screen = screens.size() == 1 ? screens.first() : QGuiApplication::screenAt(QCursor::pos());
     if (!screen) return;
     const BeautyStyle style = StyleStore::shared().defaultStyle();
+    const QSize pixels = screen->geometry().size() * screen->devicePixelRatio();
     const std::optional<Beautifier::Layout> layout =
-        Beautifier::layout(screen->geometry().size() * screen->devicePixelRatio(), style);
+        lastCopyLayout && lastCopyLayout->pixels == pixels && lastCopyLayout->style == style
+            ? lastCopyLayout->layout
+            : Beautifier::layout(pixels, style);
     if (!layout) return;
     std::optional<BrandLogo> logo = BrandStore::shared().screenshotLogo();
     // The copy waits for it, and the user for the copy: at the process's own priority.
@@ -146,7 +160,9 @@ void copyBeautified(const QImage &image, std::optional<PredrawnBackplate> predra
     const BeautyStyle style = StyleStore::shared().defaultStyle();
     const std::optional<BrandLogo> logo = BrandStore::shared().screenshotLogo();
     if (predrawn && !(predrawn->style == style && predrawn->logo == logo)) predrawn.reset();
-    const auto beautify = [image, style, logo, predrawn = std::move(predrawn)]() mutable {
+    // Written by the render, read once the copy is done.
+    auto used = std::make_shared<std::optional<Beautifier::Layout>>();
+    const auto beautify = [image, style, logo, predrawn = std::move(predrawn), used]() mutable {
         // Nobody pastes from an application that is ending: the file is what the capture leaves.
         if (quitting) return QImage();
         QImage out;
@@ -155,14 +171,16 @@ void copyBeautified(const QImage &image, std::optional<PredrawnBackplate> predra
         platform::runUrgently([&] {
             try {
                 // Taken, not shared with the future: the screenshot is then drawn straight into it.
-                out = predrawn
-                          ? Beautifier::renderOnto(predrawn->plate.takeResult(), predrawn->layout, image, style, logo)
-                          : Beautifier::render(image, style, logo);
+                out = Beautifier::renderOnto(predrawn ? predrawn->plate.takeResult() : QImage(),
+                                             predrawn ? predrawn->layout : Beautifier::Layout{}, image, style, logo,
+                                             used.get());
             } catch (...) {}
         });
         return out.isNull() ? image : out;
     };
-    Clipboard::copyForPastingInBackground(beautify, &events(), [holding](const Clipboard::PastingCopy &copied) {
+    Clipboard::copyForPastingInBackground(beautify, &events(), [holding, used, pixels = image.size(),
+                                                                 style](const Clipboard::PastingCopy &copied) {
+        if (*used) lastCopyLayout = CopyLayout{pixels, style, **used};
         if (!copied.overtaken && !quitting) Notifier::shared().notify(copied.notice());
         if (holding) holding->endUrgentWork();
     });
@@ -378,6 +396,7 @@ void resetForTesting() {
     frontmostPID.reset();
     lastConfirmedArea.reset();
     predrawnBackplate.reset();
+    lastCopyLayout.reset();
     urgentWorkWriter.clear();
     screenRead = nullptr;
 }

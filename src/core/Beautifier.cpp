@@ -348,10 +348,11 @@ QImage render(const QImage &screenshot, const BeautyStyle &style, const std::opt
 }
 
 QImage renderOnto(QImage plate, const Layout &plateLayout, const QImage &screenshot, const BeautyStyle &style,
-                  const std::optional<BrandLogo> &logo) {
+                  const std::optional<BrandLogo> &logo, std::optional<Layout> *used) {
     const QImage source = placedScreenshot(screenshot, style);
     if (source.isNull()) return {};
     const std::optional<Layout> l = layout(source.size(), style);
+    if (used) *used = l;
     if (!l) return {};
     const bool fits = !plate.isNull() && plate.size() == l->canvas && plateLayout.canvas == l->canvas &&
                       plateLayout.frame == l->frame && plateLayout.radius == l->radius &&

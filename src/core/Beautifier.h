@@ -43,6 +43,7 @@ struct Layout {
     QSize canvas;      // the bitmap's size
     QRect frame;       // the screenshot, centred and on whole pixels so that it stays sharp
     double radius = 0; // of the screenshot's corners
+    bool operator==(const Layout &) const = default;
 };
 // The layout for a screenshot of `source` pixels: a margin of 2 × padding (negative padding, or not a
 // number, counts as 0) on every side, then widened to the aspect; none when the canvas would be
@@ -61,9 +62,10 @@ LogoVariant resolvedVariant(LogoVariant variant, const Backdrop &backdrop);
 
 // `render` onto `plate`, drawn beforehand by `backplate(plateLayout, style, logo)` (say, while the
 // screen was being read) and held by the caller alone: used when the screenshot's layout turns out to be
-// `plateLayout`, otherwise a plate is drawn here as `render` does.
+// `plateLayout`, otherwise a plate is drawn here as `render` does. `*used`, when given, is set to the
+// layout the screenshot turned out to have: the next plate drawn ahead for the same screen can take it.
 QImage renderOnto(QImage plate, const Layout &plateLayout, const QImage &screenshot, const BeautyStyle &style,
-                  const std::optional<BrandLogo> &logo);
+                  const std::optional<BrandLogo> &logo, std::optional<Layout> *used = nullptr);
 
 // `render` in three steps, for callers that keep the canvas of a style while the screenshot changes:
 // render(s, style, logo) == compose(backplate(l, style, logo), l, placed) with placed =
