@@ -13,6 +13,7 @@
 #include "core/Settings.h"
 #include "core/ShortcutStore.h"
 #include "core/StyleStore.h"
+#include "core/UnreadableSettings.h"
 #include "editor_window/EditorView.h"
 #include "history/HistoryStore.h"
 #include "history/HistoryView.h"
@@ -80,7 +81,7 @@ AppShellView::AppShellView(AppRouter &router, QWidget *parent) : QWidget(parent)
     column->setSpacing(0);
     // Above the onboarding as above the pages: a settings file that could not be read brings the
     // onboarding back, and the user learns why.
-    column->addWidget(new SettingsNotice(defaults, this));
+    column->addWidget(new SettingsNotice(defaults, UnreadableSettings::shared(), this));
     m_modes = new QStackedLayout;
     column->addLayout(m_modes, 1);
     m_shell = new QWidget(this);

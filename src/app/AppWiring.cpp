@@ -9,8 +9,10 @@
 #include "history/HistoryStore.h"
 #include "history/RecentsStore.h"
 #include "core/Localization.h"
+#include "core/UnreadableSettings.h"
 #include "editor_window/BackdropEditorView.h"
 #include "platform/Alert.h"
+#include "platform/ShownPath.h"
 #include "platform/UserDefaults.h"
 #include "tutorial_window/TutorialHUDController.h"
 #include "tutorials/TutorialStore.h"
@@ -72,9 +74,9 @@ void tellSetAside(const QList<platform::ReadingJournal::SetAside> &files) {
         alert.informativeText =
             L(LKey("O Pelicarta fechou de repente ao ler “%@”. O arquivo foi posto de lado em “%@”, "
                    "para que isso não aconteça de novo.",
-                   {QFileInfo(files[0].path).fileName(), folders[0]}));
+                   {QFileInfo(files[0].path).fileName(), platform::shownPath(folders[0])}));
     } else {
-        for (QString &folder : folders) folder = QStringLiteral("“%1”").arg(folder);
+        for (QString &folder : folders) folder = QStringLiteral("“%1”").arg(platform::shownPath(folder));
         alert.messageText = L("Alguns arquivos foram postos de lado");
         alert.informativeText = L(LKey("O Pelicarta fechou de repente ao ler %@ arquivos. Eles foram postos de lado em "
                                        "%@, para que isso não aconteça de novo.",
@@ -105,6 +107,10 @@ void connectAll() {
     QObject::connect(&QuickPanelController::shared(), &QuickPanelController::shown, &router,
                      [] { EventLoopWatchdog::mark("quick panel shown"); });
 
+    // Settings the file holds but that cannot be read are found, logged and set aside at start, not
+    // when a page first reads them; the main window's notice tells of them.
+    UnreadableSettings::shared();
+
     RecentsStore &recents = RecentsStore::shared();
     // A copy's encoding waits for the clipboard, which the user waits for.
     CaptureService::setWriter(&recents.writer());
@@ -126,28 +132,28 @@ void connectAll() {
     QObject::connect(&recents, &RecentsStore::capturesCleared, &router, forget);
 
     // Folders that refuse to be written: the user hears of it once, with the folder's name.
-    QObject::connect(
-        &recents, &RecentsStore::keepingFailed, &router,
-        [](const QString &folder, const QString &error, const QString &keptIn) {
-            alertLater(
-                L("Não foi possível salvar o arquivo."),
-                keptIn.isEmpty()
-                    ? L(LKey("A pasta “%@” não aceita gravação (%@). A captura não foi guardada.", {folder, error}))
-                    : L(LKey("A pasta “%@” não aceita gravação (%@). Esta captura foi guardada em “%@”.",
-                             {folder, error, keptIn})));
-        });
+    QObject::connect(&recents, &RecentsStore::keepingFailed, &router,
+                     [](const QString &folder, const QString &error, const QString &keptIn) {
+                         alertLater(
+                             L("Não foi possível salvar o arquivo."),
+                             keptIn.isEmpty()
+                                 ? L(LKey("A pasta “%@” não aceita gravação (%@). A captura não foi guardada.",
+                                          {platform::shownPath(folder), error}))
+                                 : L(LKey("A pasta “%@” não aceita gravação (%@). Esta captura foi guardada em “%@”.",
+                                          {platform::shownPath(folder), error, platform::shownPath(keptIn)})));
+                     });
     QObject::connect(&recents, &RecentsStore::waitingFileSetAside, &router, [](const QString &folder) {
         alertLater(L("Não foi possível recuperar uma captura"),
                    L(LKey("Uma captura que esperava para ser gravada não pôde ser lida. O arquivo foi posto de lado "
                           "em “%@”.",
-                          {folder})));
+                          {platform::shownPath(folder)})));
     });
     QObject::connect(&platform::UserDefaults::standard(), &platform::UserDefaults::writeFailed, &router,
                      [](const QString &path, platform::UserDefaults::WriteProblem problem, const QString &error) {
                          alertLater(L("Não foi possível salvar o arquivo."),
                                     L(LKey("As configurações não puderam ser gravadas em “%@” (%@). O que mudar agora "
                                            "vale só até o Pelicarta fechar.",
-                                           {path, settingsWriteReason(problem, error)})));
+                                           {platform::shownPath(path), settingsWriteReason(problem, error)})));
                      });
 
     // Recording shows the pill while it lasts; stopping it on purpose opens the tutorial, while deleting
@@ -160,25 +166,32 @@ void connectAll() {
     });
     // A step the library's folder refused (a full disk): said once, with where its picture waits, in a
     // notice that asks nothing: the recording goes on, and a dialog waiting for an answer would hold
-    // up every next capture.
+    // up every next capture. Once the waiting steps are in their tutorial, it has nothing left to say;
+    // a step lost (kept nowhere) stays lost, and its notice stays until the user closes it.
+    static const QString keptStepsTopic = QStringLiteral("tutorials.keptSteps");
     QObject::connect(
         &tutorials, &TutorialStore::stepNotSaved, &router,
         [](const QString &folder, const QString &error, const QString &keptIn) {
-            platform::AlertPresenter::shared().tell(
-                {L("Não foi possível salvar o passo"),
-                 keptIn.isEmpty()
-                     ? L(LKey("A pasta “%@” não aceita gravação (%@). O passo não foi guardado.", {folder, error}))
-                     : L(LKey("A pasta “%@” não aceita gravação (%@). O passo foi guardado em “%@” e entra no "
-                              "tutorial assim que a pasta aceitar gravação de novo.",
-                              {folder, error, keptIn})),
-                 {QStringLiteral("OK")}});
+            platform::Alert alert{
+                L("Não foi possível salvar o passo"),
+                keptIn.isEmpty()
+                    ? L(LKey("A pasta “%@” não aceita gravação (%@). O passo não foi guardado.",
+                             {platform::shownPath(folder), error}))
+                    : L(LKey("A pasta “%@” não aceita gravação (%@). O passo foi guardado em “%@” e entra no "
+                             "tutorial assim que a pasta aceitar gravação de novo.",
+                             {platform::shownPath(folder), error, platform::shownPath(keptIn)})),
+                {QStringLiteral("OK")}};
+            if (!keptIn.isEmpty()) alert.topic = keptStepsTopic;
+            platform::AlertPresenter::shared().tell(alert);
         });
+    QObject::connect(&tutorials, &TutorialStore::keptStepsAdded, &router,
+                     [] { platform::AlertPresenter::shared().withdraw(keptStepsTopic); });
     QObject::connect(&tutorials, &TutorialStore::tutorialNotSaved, &router,
                      [](const QString &folder, const QString &error) {
                          alertLater(L("Não foi possível salvar o arquivo."),
                                     L(LKey("O tutorial não pôde ser gravado em “%@” (%@). O que mudar agora vale "
                                            "só até o Pelicarta fechar.",
-                                           {folder, error})));
+                                           {platform::shownPath(folder), error})));
                      });
     QObject::connect(&tutorials, &TutorialStore::recordingFinished, &router,
                      [] { MainWindowController::shared().show(AppRouter::Page::tutorial); });

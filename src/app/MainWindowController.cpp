@@ -180,6 +180,7 @@ QWidget *MainWindowController::makeWindow() {
     window->resize(placement.size());
     window->move(placement.topLeft());
     m_guessed = placement;
+    m_placed = placement;
     return window;
 }
 
@@ -205,10 +206,11 @@ void MainWindowController::placeInFrame(QWindow *handle) {
     const QRect now(m_window->geometry().topLeft() - inset, m_window->size());
     // A new window is placed again as it would have been with its frame known (larger, perhaps, than the
     // guess allowed); afterwards the window is only brought back within reach.
+    const bool first = std::exchange(m_firstFraming, false);
     const QRect placement =
-        std::exchange(m_firstFraming, false)
-            ? MainWindowFrame::framed(m_guessed, now, m_remembered, *frame, primaryArea(), availableAreas())
-            : MainWindowFrame::fitted(now, *frame, availableAreas());
+        first ? MainWindowFrame::framed(m_guessed, now, m_remembered, *frame, primaryArea(), availableAreas())
+              : MainWindowFrame::fitted(now, *frame, availableAreas());
+    if (first || placement != now) m_placed = placement;
     if (placement != now) m_window->setGeometry(QRect(placement.topLeft() + inset, placement.size()));
 }
 
@@ -220,8 +222,11 @@ void MainWindowController::saveFrame() {
     // A maximised or full-screen window keeps the frame it will return to.
     if (m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) return;
     const QRect frame(m_window->pos(), m_window->size());
-    if (Settings::mainWindowFrame.stored(platform::UserDefaults::standard()) != frame)
-        Settings::mainWindowFrame.set(frame);
+    platform::UserDefaults &defaults = platform::UserDefaults::standard();
+    // A stored frame that cannot be read stays in the file until the user moves or resizes the window:
+    // where this program put it meanwhile is no choice of theirs.
+    if (frame == m_placed && Settings::mainWindowFrame.isUnreadable(defaults)) return;
+    if (Settings::mainWindowFrame.stored(defaults) != frame) Settings::mainWindowFrame.set(frame, defaults);
 }
 
 void MainWindowController::show(std::optional<AppRouter::Page> page) {

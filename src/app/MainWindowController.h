@@ -100,6 +100,7 @@ private:
     bool m_firstFraming = false;        // made and not yet framed by the window manager
     bool m_placingInFrame = false;      // a placement with the new frame is on its way
     QRect m_guessed;                    // where it was put as it was made, its frame guessed
+    QRect m_placed;                     // where this program last put it (not the user)
     KeyTable m_keyTable;
     QTimer m_frameSave;
 };

@@ -7,6 +7,7 @@
 #include "brand/LogoRenderChild.h"
 #include "brand/LogoRenderProcess.h"
 #include "core/TextReaderChild.h"
+#include "core/UnreadableSettings.h"
 #include "history/RecentsStore.h"
 #include "platform/InstanceLock.h"
 #include "platform/Memory.h"
@@ -17,7 +18,6 @@
 #include "platform/TerminationSignals.h"
 #include "platform/TextEngine.h"
 #include "platform/ThreadPriority.h"
-#include "platform/UserDefaults.h"
 #include "widgets/Appearance.h"
 
 #include <QApplication>
@@ -135,8 +135,8 @@ int main(int argc, char *argv[]) {
     Appearance::apply(app);
 
     if (app.arguments().contains(QStringLiteral("--check"))) {
-        // Loading the settings surfaces an unreadable file in the log.
-        platform::UserDefaults::standard();
+        // Loading the settings surfaces an unreadable file, or unreadable values in it, in the log.
+        UnreadableSettings::shared();
         QTimer::singleShot(0, &app, [] { QApplication::exit(0); });
         return QApplication::exec();
     }

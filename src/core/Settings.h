@@ -75,7 +75,8 @@ bool write(platform::UserDefaults &defaults, const QString &key, const QJsonObje
 
 // One key of the defaults file. Every reader and writer of the key goes through its declaration in
 // the table below; `fallback` is both the default and what a stored value that does not read gives,
-// or that `inRange` (when given) refuses. Reading never writes anything back.
+// or that `inRange` (when given) refuses. Reading never writes anything back: such a value stays in
+// the file until the key is set.
 template <typename T>
 struct Setting {
     const char *name; // as stored in the file
@@ -97,6 +98,9 @@ struct Setting {
     T value() const { return value(platform::UserDefaults::standard()); }
     // Whether anything is stored under the key, readable or not.
     bool isStored(const platform::UserDefaults &defaults) const { return defaults.contains(key()); }
+    // Whether a value is stored under the key that does not read as a T or is out of range: it reads as
+    // the fallback, and stays in the file as it is until the key is set (UnreadableSettings).
+    bool isUnreadable(const platform::UserDefaults &defaults) const { return isStored(defaults) && !stored(defaults); }
     // Writes the value in its stored form; false (and nothing written) when it has none.
     bool set(const T &value, platform::UserDefaults &defaults) const {
         return SettingCodec::write(defaults, key(), value);
@@ -114,7 +118,7 @@ constexpr decltype(V) always() {
 }
 
 // The settings table: every key the application reads, spelled as stored, with its type and default.
-// A new key is one line here (and, for a new type, a codec pair above).
+// A new key is one line here and its name in `all` below (and, for a new type, a codec pair above).
 namespace Settings {
 
 // The capture road, the overlay and the quick panel.
@@ -165,5 +169,42 @@ inline constexpr Setting<ExportSettings> styleExport{"style.export", [] { return
 // The brand: the kit's document (BrandKit decodes it key by key) and whether the brand was ever set up.
 inline constexpr Setting<QJsonObject> brandKit{"brand.kit", [] { return QJsonObject{}; }};
 inline constexpr Setting<bool> brandConfigured{"brand.configured", always<false>};
+
+// One key of the table, whatever its type: its name and whether its stored value cannot be read.
+struct AnyKey {
+    const char *name;
+    bool (*isUnreadable)(const platform::UserDefaults &defaults);
+};
+template <const auto &setting>
+constexpr AnyKey anyKey() {
+    return {setting.name, [](const platform::UserDefaults &defaults) { return setting.isUnreadable(defaults); }};
+}
+
+// Every key of the table, in its order: what the check of stored values at start goes through.
+inline constexpr AnyKey all[] = {
+    anyKey<afterCapture>(),
+    anyKey<areaRelease>(),
+    anyKey<overlayTipsEnabled>(),
+    anyKey<quickLifetime>(),
+    anyKey<historyKeep>(),
+    anyKey<historyCompact>(),
+    anyKey<mainWindowFrame>(),
+    anyKey<sidebarCollapsed>(),
+    anyKey<greetingEnabled>(),
+    anyKey<customName>(),
+    anyKey<hasCompletedOnboarding>(),
+    anyKey<saveFolder>(),
+    anyKey<shortcutCaptureArea>(),
+    anyKey<shortcutCaptureWindow>(),
+    anyKey<shortcutCaptureFullScreen>(),
+    anyKey<shortcutRepeatLastArea>(),
+    anyKey<shortcutToggleTutorial>(),
+    anyKey<styleDefault>(),
+    anyKey<stylePresets>(),
+    anyKey<styleBackdrops>(),
+    anyKey<styleExport>(),
+    anyKey<brandKit>(),
+    anyKey<brandConfigured>(),
+};
 
 } // namespace Settings

@@ -3,8 +3,10 @@
 #include "platform/Log.h"
 
 #include <QAbstractButton>
+#include <QHash>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 namespace platform {
@@ -58,8 +60,18 @@ public:
         // Shown while the user works in another program: it must not take the keys from it.
         box->setAttribute(Qt::WA_ShowWithoutActivating);
         fill(*box, alert);
+        if (!alert.topic.isEmpty()) {
+            withdraw(alert.topic);
+            m_told.insert(alert.topic, box);
+        }
         box->show();
     }
+    void withdraw(const QString &topic) override {
+        if (QPointer<QMessageBox> box = m_told.take(topic)) box->close(); // deletes it
+    }
+
+private:
+    QHash<QString, QPointer<QMessageBox>> m_told; // by topic, while on screen
 };
 
 } // namespace

@@ -413,9 +413,11 @@ bool TutorialStore::addStep(const QImage &image) {
                                      [&](const KeptStep &kept) { return kept.tutorial == id; });
     QString error = m_keptError;
     if (waiting || !writeStep(id, file, png, &error)) {
-        keepStep(id, file, png, error);
-        Notifier::shared().notify(
-            {image, L("Não foi possível salvar o passo"), L("O tutorial continua gravando."), ToastKind::failure});
+        // The first refusal is told by src/app, with where the step waits; a toast beside it would tell
+        // the same step twice.
+        if (!keepStep(id, file, png, error))
+            Notifier::shared().notify(
+                {image, L("Não foi possível salvar o passo"), L("O tutorial continua gravando."), ToastKind::failure});
         return false;
     }
     m_images.insert(cacheKey(id, file), new QImage(image), std::max<qsizetype>(1, image.sizeInBytes() / 1024));
@@ -447,7 +449,7 @@ bool TutorialStore::writeStep(const QUuid &id, const QString &file, const QByteA
     return true;
 }
 
-void TutorialStore::keepStep(const QUuid &id, const QString &file, const QByteArray &png, const QString &error) {
+bool TutorialStore::keepStep(const QUuid &id, const QString &file, const QByteArray &png, const QString &error) {
     m_keptError = error;
     // Only the user's private runtime folder, checked as ours; never a shared temporary folder.
     QString keptIn = platform::AppPaths::runtimeSubfolder(keptStepsName);
@@ -466,11 +468,14 @@ void TutorialStore::keepStep(const QUuid &id, const QString &file, const QByteAr
         ++m_lastKeptOrder;
         m_retryKept.start();
     }
-    if (std::exchange(m_failureReported, true)) return;
+    if (std::exchange(m_failureReported, true)) return false;
     emit stepNotSaved(folder(id), error, keptIn);
+    return true;
 }
 
 void TutorialStore::addKeptSteps() {
+    // Nothing waited: nothing is announced.
+    if (m_keptSteps.isEmpty()) return;
     QSet<QUuid> refused; // a tutorial whose folder refused one takes none after it
     for (qsizetype i = 0; i < m_keptSteps.size();) {
         const KeptStep kept = m_keptSteps[i];
@@ -509,7 +514,9 @@ void TutorialStore::addKeptSteps() {
                         std::max<qsizetype>(1, read.image.sizeInBytes() / 1024));
         m_keptSteps.removeAt(i);
     }
-    if (m_keptSteps.isEmpty()) m_retryKept.stop();
+    if (!m_keptSteps.isEmpty()) return;
+    m_retryKept.stop();
+    emit keptStepsAdded();
 }
 
 void TutorialStore::update(TutorialStep step) {

@@ -74,10 +74,12 @@ public:
     void toggleRecording();
     // Writes the capture as the open tutorial's next step and says so. Nothing happens when no tutorial
     // is open. A step the library's folder refuses (a full disk) is kept as a picture in the private
-    // runtime folder ("Passos", a folder per tutorial) and reported (`stepNotSaved`); it becomes the
-    // tutorial's next step, in the order taken, as soon as the folder takes it: at the next step, at
-    // the end of the recording, or on a timer meanwhile, also after a restart within the login (the
-    // runtime folder outlives the application). Returns whether a step was added now.
+    // runtime folder ("Passos", a folder per tutorial); it becomes the tutorial's next step, in the order
+    // taken, as soon as the folder takes it: at the next step, at the end of the recording, or on a
+    // timer meanwhile, also after a restart within the login (the runtime folder outlives the
+    // application), and `keptStepsAdded` follows once none waits. Each step refused is told once: the
+    // first until a step is written again by `stepNotSaved` alone (src/app tells where it waits), the
+    // others by a toast. Returns whether a step was added now.
     bool addStep(const QImage &image);
     // How many steps wait in the runtime folder for their tutorial's folder to take them.
     qsizetype keptStepCount() const { return m_keptSteps.size(); }
@@ -116,6 +118,9 @@ signals:
     // and the step is lost. Emitted once, until a step is written to the library again; src/app tells
     // the user.
     void stepNotSaved(const QString &folder, const QString &error, const QString &keptIn);
+    // The steps kept in the runtime folder have all been added to their tutorials (or went with a
+    // tutorial deleted meanwhile): none waits any more, and a notice of where they waited is over.
+    void keptStepsAdded();
     // A change to a tutorial (its title, theme, steps' text or order) could not be written to its folder
     // `folder` (`error` says why): it shows, but lasts only until the application quits. Emitted once,
     // until a tutorial is saved again; src/app tells the user.
@@ -134,8 +139,9 @@ private:
     // Writes the picture into the tutorial's folder and appends its step; takes both back when the
     // tutorial cannot be saved.
     bool writeStep(const QUuid &id, const QString &file, const QByteArray &png, QString *error);
-    // Keeps a step the folder refused in the runtime folder, and says so.
-    void keepStep(const QUuid &id, const QString &file, const QByteArray &png, const QString &error);
+    // Keeps a step the folder refused in the runtime folder, and says so; returns whether that was
+    // announced (stepNotSaved), which tells the user of this step.
+    bool keepStep(const QUuid &id, const QString &file, const QByteArray &png, const QString &error);
     // Whether the library folder, and with it the tutorial's folder, are (made) private folders of ours;
     // `error` says why not.
     bool rootReady() const;

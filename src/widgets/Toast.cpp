@@ -8,6 +8,7 @@
 #include "widgets/KeptPicture.h"
 #include "widgets/SoftShadow.h"
 #include "widgets/Theme.h"
+#include "widgets/ThemedLabel.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -20,6 +21,9 @@ namespace {
 
 constexpr int kThumbWidth = Notifier::thumbnailBox.width();
 constexpr int kThumbHeight = Notifier::thumbnailBox.height();
+// Wide enough for the longest titles the application gives a toast ("Não foi possível salvar o passo",
+// "Couldn't analyse the screenshot") on one line after the picture and the mark, with room to spare.
+constexpr QSize kToastCard{360, 76};
 
 } // namespace
 
@@ -27,7 +31,7 @@ ToastView::ToastView(const QImage &image, const QString &title, const QString &s
                      QWidget *parent)
     : QWidget(parent), m_image(Notifier::thumbnail(image)), m_title(title), m_subtitle(subtitle), m_kind(kind) {
     m_shadowMargin = platform::translucentWindows() ? 24 : 0;
-    setFixedSize(320 + 2 * m_shadowMargin, 76 + 2 * m_shadowMargin);
+    setFixedSize(kToastCard.width() + 2 * m_shadowMargin, kToastCard.height() + 2 * m_shadowMargin);
     m_shape = new CardShape(this, [this] { return Theme::continuousRoundedRect(QRectF(card()), 16); });
 }
 
@@ -93,7 +97,9 @@ void ToastView::paintEvent(QPaintEvent *) {
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.translate(m_shadowMargin, m_shadowMargin);
-        // Texts, vertically centred as one block: title (after the mark, if any) over the subtitle.
+        // Texts, vertically centred as one block: title (after the mark, if any) over the subtitle. The
+        // title keeps to one line: the application's own fit the card; one carrying a name the user gave
+        // (a tutorial's, a preset's) is cut with "…", and the window's name keeps it whole.
         const qreal left = tile ? thumb.right() + 12 : thumb.left();
         const qreal textWidth = size.width() - 14 - left;
         const QFont titleFont = Theme::font(14, QFont::DemiBold);
@@ -103,19 +109,19 @@ void ToastView::paintEvent(QPaintEvent *) {
         const int iconSize = 14;
         const qreal titleLeft = mark().isEmpty() ? left : left + iconSize + 6;
         const qreal titleTextWidth = size.width() - 14 - titleLeft;
-        const QRectF titleBounds =
-            titleMetrics.boundingRect(QRectF(0, 0, titleTextWidth, 1000), Qt::TextWordWrap, m_title);
+        const qreal titleHeight = titleMetrics.height();
         const QRectF subtitleBounds =
             subtitleMetrics.boundingRect(QRectF(0, 0, textWidth, 1000), Qt::TextWordWrap, m_subtitle);
-        const qreal block = titleBounds.height() + (m_subtitle.isEmpty() ? 0 : 3 + subtitleBounds.height());
+        const qreal block = titleHeight + (m_subtitle.isEmpty() ? 0 : 3 + subtitleBounds.height());
         qreal y = (size.height() - block) / 2.0;
         if (!mark().isEmpty())
-            p.drawPixmap(QPointF(left, y + (titleMetrics.height() - iconSize) / 2.0),
+            p.drawPixmap(QPointF(left, y + (titleHeight - iconSize) / 2.0),
                          Icons::pixmap(mark(), iconSize, markColor(), dpr));
         p.setFont(titleFont);
         p.setPen(titleInk);
-        p.drawText(QRectF(titleLeft, y, titleTextWidth, titleBounds.height()), Qt::TextWordWrap, m_title);
-        y += titleBounds.height() + 3;
+        drawLaidOutLine(p, QRectF(titleLeft, y, titleTextWidth, titleHeight), Qt::AlignLeft | Qt::AlignTop, m_title,
+                        true);
+        y += titleHeight + 3;
         p.setFont(subtitleFont);
         p.setPen(subtitleInk);
         p.drawText(QRectF(left, y, textWidth, subtitleBounds.height()), Qt::TextWordWrap, m_subtitle);
@@ -229,7 +235,8 @@ void show(const QImage &image, const QString &title, const QString &subtitle, To
     window->setWindowTitle(subtitle.isEmpty() ? title : title + QStringLiteral(" — ") + subtitle);
     if (QScreen *screen = screenUnderPointer()) {
         const QRect visible = screen->availableGeometry();
-        const QPoint card(visible.center().x() + 1 - 160, visible.bottom() + 1 - 40 - 76);
+        const QPoint card(visible.center().x() + 1 - kToastCard.width() / 2,
+                          visible.bottom() + 1 - 40 - kToastCard.height());
         window->move(CardShape::keptInside(QRect(card - window->card().topLeft(), window->size()), visible));
     }
     window->setWindowOpacity(0.0);

@@ -13,6 +13,7 @@
 #include "platform/Alert.h"
 #include "platform/StringTables.h"
 #include "platform/UserDefaults.h"
+#include "support/RecordingNotifier.h"
 #include "support/ScriptedAlerts.h"
 #include "support/TestSupport.h"
 #include "support/Waiting.h"
@@ -34,6 +35,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -270,39 +272,59 @@ TEST_F(AppWiringTest, AChangeToATutorialTheFolderRefusesIsToldOnce) {
     tutorials.delete_(id);
 }
 
-TEST_F(AppWiringTest, AStepTheLibraryRefusesIsToldOnceWithWhereItsPictureWaits) {
+TEST_F(AppWiringTest, AStepTheLibraryRefusesIsToldOnceWithWhereItsPictureWaitsUntilItJoins) {
     TutorialStore &tutorials = TutorialStore::shared();
     if (tutorials.isRecording()) tutorials.toggleRecording();
     testsupport::TempFolder run;
     testsupport::ScopedEnvironment runtime("XDG_RUNTIME_DIR", run.path());
+    // The library in the home folder, as it is for everyone.
+    const QString home = QFileInfo(QFileInfo(tutorials.root()).path()).path();
+    testsupport::ScopedEnvironment homeFolder("HOME", home);
     testsupport::ScriptedAlerts told;
+    testsupport::RecordingNotifier toasts;
     tutorials.newTutorial();
     tutorials.startRecording();
     // A file where the tutorial's folder should be refuses the steps, as a full disk does.
     const QString folder = tutorials.folder(*tutorials.currentID());
+    ASSERT_TRUE(folder.startsWith(home + QLatin1Char('/')));
     ASSERT_TRUE(QDir().rename(folder, folder + QStringLiteral(".away")));
     QFile blocker(folder);
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
+    const auto failures = [&] {
+        return std::count_if(toasts.told.cbegin(), toasts.told.cend(),
+                             [](const Notice &notice) { return notice.kind == ToastKind::failure; });
+    };
+
+    // The first refusal: one notice, which says where the picture waits, naming the folders as the
+    // person knows them; told without a question that would hold up the next step.
     EXPECT_FALSE(tutorials.addStep(testsupport::filledImage(30, 20, Qt::red)));
-    EXPECT_FALSE(tutorials.addStep(testsupport::filledImage(30, 20, Qt::blue)));
     testsupport::settle();
-    // Told without a question that would hold up the next step: no dialog waits for an answer.
     EXPECT_TRUE(told.shown.isEmpty());
     ASSERT_EQ(told.notices.size(), 1);
+    EXPECT_EQ(failures(), 0);
     EXPECT_EQ(told.notices[0].messageText, QStringLiteral("Não foi possível salvar o passo"));
     const QString detail = told.notices[0].informativeText;
-    EXPECT_TRUE(detail.contains(folder) && detail.contains(run.path()) &&
+    EXPECT_TRUE(detail.contains(QStringLiteral("“~") + folder.mid(home.size()) + QStringLiteral("”")) &&
+                !detail.contains(home) && detail.contains(run.path()) &&
                 detail.contains(QStringLiteral("entra no tutorial")))
         << detail.toStdString();
+    // The next: one notice of its own, a toast.
+    EXPECT_FALSE(tutorials.addStep(testsupport::filledImage(30, 20, Qt::blue)));
+    testsupport::settle();
+    EXPECT_EQ(told.notices.size(), 1);
+    EXPECT_EQ(failures(), 1);
+    EXPECT_EQ(told.onScreen.size(), 1);
 
-    // Once the folder takes files again, ending the recording shows both steps.
+    // Once the folder takes files again and both steps joined the tutorial (the recording ended),
+    // nothing on the screen still says they wait.
     ASSERT_TRUE(QFile::remove(folder));
     ASSERT_TRUE(QDir().rename(folder + QStringLiteral(".away"), folder));
     tutorials.toggleRecording();
     EXPECT_EQ(tutorials.tutorial().steps.size(), 2);
     EXPECT_EQ(router.page(), AppRouter::Page::tutorial);
     testsupport::settle();
+    EXPECT_TRUE(told.onScreen.isEmpty());
     EXPECT_EQ(told.notices.size(), 1);
     EXPECT_TRUE(told.shown.isEmpty());
 }

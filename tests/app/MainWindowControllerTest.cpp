@@ -15,12 +15,14 @@
 #include "platform/ScreenServices.h"
 #include "platform/StringTables.h"
 #include "platform/TextFolding.h"
+#include "platform/UserDefaults.h"
 #include "support/TestSupport.h"
 #include "support/Waiting.h"
 #include "widgets/Keycap.h"
 
 #include <QColorDialog>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
@@ -409,4 +411,24 @@ TEST_F(MainWindowControllerTest, TheCommandBarAndTheShortcutsSheetTakeTheirKeysT
     EXPECT_EQ(model.document().style().padding, padding);
     EXPECT_TRUE(model.document().canUndo());
     platform::StringTables::setCurrentLanguage({});
+}
+
+// A frame edited by hand into what the window cannot take stays in the file while the window sits where
+// this program put it, also through a close; once the user moves the window, that frame is theirs.
+TEST_F(MainWindowControllerTest, AFrameThatCannotBeReadStaysUntilTheUserMovesTheWindow) {
+    platform::UserDefaults &defaults = platform::UserDefaults::standard();
+    const auto restore = qScopeGuard([] { Settings::mainWindowFrame.reset(); });
+    defaults.setString(Settings::mainWindowFrame.key(), QStringLiteral("0 0 10 10"));
+    controller.show();
+    QWidget *window = controller.window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window, testsupport::patienceMs));
+    QTest::qWait(600); // past the wait before a frame is saved
+    window->close();
+    EXPECT_EQ(defaults.stringValue(Settings::mainWindowFrame.key()), QStringLiteral("0 0 10 10"));
+
+    controller.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window, testsupport::patienceMs));
+    window->move(window->pos() + QPoint(-30, -20));
+    window->close();
+    EXPECT_EQ(Settings::mainWindowFrame.stored(defaults), QRect(window->pos(), window->size()));
 }

@@ -163,6 +163,12 @@ TEST_F(PageLayoutTest, EveryPageIsDrawnWholeInBothLanguagesAtTheDefaultAndSmalle
             for (int i = 0; i < 30; ++i) RecentsStore::shared().add(capture(i));
             router.setPage(AppRouter::Page::home);
             look(window, QStringLiteral("home"));
+            // Settings edited by hand into values that cannot be read: the strip above the pages names them.
+            platform::UserDefaults::standard().setString(Settings::historyKeep.key(), QStringLiteral("abc"));
+            platform::UserDefaults::standard().setInt(Settings::quickLifetime.key(), 45);
+            look(window, QStringLiteral("home-unreadable-settings"));
+            Settings::historyKeep.reset();
+            Settings::quickLifetime.reset();
             router.setPage(AppRouter::Page::history);
             look(window, QStringLiteral("history"));
             testsupport::namedChild<QLineEdit>(*window.shell->pageWidget(AppRouter::Page::history), "searchField")
@@ -223,6 +229,10 @@ TEST_F(PageLayoutTest, EveryPageIsDrawnWholeInBothLanguagesAtTheDefaultAndSmalle
             ToastView toast(capture(3), L("Copiado"), L("Cole com ⌘V em qualquer app"));
             toast.show();
             look(toast, QStringLiteral("toast"));
+            ToastView refused(capture(4), L("Não foi possível salvar o passo"), L("O tutorial continua gravando."),
+                              ToastKind::failure);
+            refused.show();
+            look(refused, QStringLiteral("toast-refused"));
             window.close();
         }
     }

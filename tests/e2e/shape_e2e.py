@@ -23,7 +23,7 @@ DESKTOP = (70, 140, 200)
 CLEAR = (200, 540)  # a point of the desktop that no window covers
 SHADOW = 24  # the see-through margin of the toast and the quick panel while a compositor runs
 QUICK = (340, 300)
-TOAST = (320, 76)
+TOAST = (360, 76)
 PILL = "^Gravando tutorial$"
 RECORDING = "Gravando “Novo tutorial”"
 

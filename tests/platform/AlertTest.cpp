@@ -78,4 +78,25 @@ TEST(AlertTest, AnAlertToldInPassingHoldsNothingUp) {
     ASSERT_EQ(box->buttons().size(), 1);
     box->buttons().constFirst()->click();
     EXPECT_TRUE(testsupport::becomes([&] { return box.isNull(); }));
+
+    // One told about something that may be over before the user answers: a second of the same topic
+    // takes its place, and withdrawing the topic takes it off the screen.
+    const auto shown = [](const QString &text) {
+        QList<QMessageBox *> boxes;
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (auto *found = qobject_cast<QMessageBox *>(window); found && found->isVisible() && found->text() == text)
+                boxes << found;
+        return boxes;
+    };
+    platform::Alert kept{message, QStringLiteral("Primeiro"), {QStringLiteral("OK")}};
+    kept.topic = QStringLiteral("steps");
+    platform::AlertPresenter::shared().tell(kept);
+    kept.informativeText = QStringLiteral("Segundo");
+    platform::AlertPresenter::shared().tell(kept);
+    ASSERT_EQ(shown(message).size(), 1);
+    EXPECT_EQ(shown(message).constFirst()->informativeText(), QStringLiteral("Segundo"));
+    platform::AlertPresenter::shared().withdraw(QStringLiteral("other"));
+    EXPECT_EQ(shown(message).size(), 1);
+    platform::AlertPresenter::shared().withdraw(QStringLiteral("steps"));
+    EXPECT_TRUE(testsupport::becomes([&] { return shown(message).isEmpty(); }));
 }

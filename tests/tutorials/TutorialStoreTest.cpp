@@ -64,15 +64,18 @@ TEST(TutorialStoreTest, RecordingTurnsCapturesIntoSteps) {
         EXPECT_EQ(reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied), capture);
     }
 
-    // The folder vanished under the recording: it is made again. A folder that cannot be made is reported.
+    // The folder vanished under the recording: it is made again. A folder that cannot be made is reported
+    // (src/app tells the user), and no toast of the store tells the same step again.
     QDir(folder).removeRecursively();
     EXPECT_TRUE(store.addStep(capture));
     QDir(folder).removeRecursively();
     QFile blocker(folder);
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
+    QSignalSpy refused(&store, &TutorialStore::stepNotSaved);
     EXPECT_FALSE(store.addStep(capture));
-    EXPECT_EQ(notices.last(), QStringLiteral("Não foi possível salvar o passo — O tutorial continua gravando."));
+    EXPECT_EQ(refused.size(), 1);
+    EXPECT_TRUE(notices.last().startsWith(QStringLiteral("Passo 3 adicionado")));
     EXPECT_EQ(store.tutorial().steps.size(), 3);
 
     // Stopping says the tutorial is there to look at.
@@ -89,16 +92,17 @@ TEST(TutorialStoreTest, AStepWhoseTutorialCannotBeSavedIsTakenBack) {
     ASSERT_TRUE(store.addStep(capture));
     const QString folder = store.folder(*store.currentID());
 
-    // tutorial.json cannot be replaced: the PNG goes, the step is not listed, and the toast says so.
+    // tutorial.json cannot be replaced: the PNG goes, the step is not listed, and that is reported.
     ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/tutorial.json")));
     ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/tutorial.json")));
     testsupport::LoggedMessages log;
+    QSignalSpy refused(&store, &TutorialStore::stepNotSaved);
     EXPECT_FALSE(store.addStep(capture));
+    EXPECT_EQ(refused.size(), 1);
     const auto logged = log.in(QStringLiteral("pelicarta.tutorials"));
     ASSERT_EQ(logged.size(), 1);
     EXPECT_EQ(logged[0].type, QtWarningMsg);
     EXPECT_TRUE(logged[0].text.contains(folder)) << logged[0].text.toStdString();
-    EXPECT_EQ(notices.last(), QStringLiteral("Não foi possível salvar o passo — O tutorial continua gravando."));
     EXPECT_EQ(store.tutorial().steps.size(), 1);
     EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*.png")}, QDir::Files).size(), 1);
 
@@ -165,9 +169,9 @@ TEST(TutorialStoreTest, ALinkedLibraryIsNeverWrittenThrough) {
     QImage capture(20, 20, QImage::Format_ARGB32_Premultiplied);
     capture.fill(Qt::red);
     store.startRecording();
+    QSignalSpy refused(&store, &TutorialStore::stepNotSaved);
     EXPECT_FALSE(store.addStep(capture));
-    EXPECT_TRUE(notices.last().startsWith(QStringLiteral("Não foi possível salvar o passo")));
-    EXPECT_EQ(notices.lastKind(), ToastKind::failure);
+    EXPECT_EQ(refused.size(), 1);
     EXPECT_TRUE(QDir(temp.file(QStringLiteral("elsewhere"))).isEmpty());
     store.toggleRecording();
 }
@@ -475,6 +479,7 @@ TEST(TutorialStoreTest, StepsTheFolderRefusesWaitInTheRuntimeFolderAndJoinOnceIt
     testsupport::ScopedEnvironment runtime("XDG_RUNTIME_DIR", run);
     TutorialStore store(temp.file(QStringLiteral("Tutoriais")));
     QSignalSpy told(&store, &TutorialStore::stepNotSaved);
+    QSignalSpy joined(&store, &TutorialStore::keptStepsAdded);
     store.startRecording();
     const QString folder = store.folder(*store.currentID());
     const auto block = [&] {
@@ -490,9 +495,14 @@ TEST(TutorialStoreTest, StepsTheFolderRefusesWaitInTheRuntimeFolderAndJoinOnceIt
     const auto capture = [&](int n) { return picture({24, 16}, colours[n]); };
     block();
 
-    // Refused twice: said once, naming the folder, why, and where the pictures wait.
+    // Refused twice: said once, naming the folder, why, and where the pictures wait; the second step,
+    // which that does not tell of, by a toast of its own.
+    const qsizetype toastsBefore = notices.told.size();
     EXPECT_FALSE(store.addStep(capture(0)));
+    EXPECT_EQ(notices.told.size(), toastsBefore);
     EXPECT_FALSE(store.addStep(capture(1)));
+    EXPECT_EQ(notices.told.size(), toastsBefore + 1);
+    EXPECT_EQ(notices.lastKind(), ToastKind::failure);
     ASSERT_EQ(told.size(), 1);
     EXPECT_EQ(told[0][0].toString(), folder);
     EXPECT_EQ(told[0][1].toString(), QStringLiteral("não pôde ser criada"));
@@ -501,12 +511,15 @@ TEST(TutorialStoreTest, StepsTheFolderRefusesWaitInTheRuntimeFolderAndJoinOnceIt
     EXPECT_EQ(QDir(keptIn).entryList({QStringLiteral("passo-*.png")}, QDir::Files).size(), 2);
     EXPECT_TRUE(store.tutorial().steps.isEmpty());
     EXPECT_EQ(store.keptStepCount(), 2);
+    EXPECT_EQ(joined.size(), 0);
 
-    // The folder takes files again: the next step comes after the two kept, in the order taken.
+    // The folder takes files again: the next step comes after the two kept, in the order taken, and
+    // nothing waits any more.
     unblock();
     ASSERT_TRUE(store.addStep(capture(2)));
     EXPECT_TRUE(notices.last().startsWith(QStringLiteral("Passo 3 adicionado")));
     EXPECT_EQ(store.keptStepCount(), 0);
+    EXPECT_EQ(joined.size(), 1);
     EXPECT_TRUE(QDir(keptIn).entryList({QStringLiteral("passo-*.png")}, QDir::Files).isEmpty());
 
     // A new refusal is said again; stopping once the folder takes files adds what waited.
@@ -516,6 +529,7 @@ TEST(TutorialStoreTest, StepsTheFolderRefusesWaitInTheRuntimeFolderAndJoinOnceIt
     unblock();
     store.addKeptSteps(); // the retry a timer makes while steps wait
     EXPECT_EQ(store.tutorial().steps.size(), 4);
+    EXPECT_EQ(joined.size(), 2);
     block();
     EXPECT_FALSE(store.addStep(capture(4)));
     unblock();

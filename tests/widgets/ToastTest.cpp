@@ -1,8 +1,11 @@
+#include "core/Localization.h"
+#include "platform/StringTables.h"
 #include "support/TestSupport.h"
 #include "support/Waiting.h"
 #include "widgets/Toast.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
@@ -17,7 +20,7 @@ TEST(ToastTest, ReplacesAtOnceAndHidesAfterItsTime) {
     ASSERT_TRUE(first);
     EXPECT_TRUE(first->isVisible());
     const QRect card = first->card().translated(first->pos());
-    EXPECT_EQ(card.size(), QSize(320, 76));
+    EXPECT_EQ(card.size(), QSize(360, 76));
     EXPECT_TRUE(first->windowFlags() & Qt::WindowTransparentForInput);
     EXPECT_TRUE(first->windowFlags() & Qt::WindowDoesNotAcceptFocus);
     EXPECT_EQ(QGuiApplication::focusWindow(), nullptr);
@@ -48,7 +51,7 @@ TEST(ToastTest, ReplacesAtOnceAndHidesAfterItsTime) {
     // The card keeps its size whatever the texts, and draws its shadow in the transparent margin.
     ToastView view(thumb, QStringLiteral("Um título bem longo que não cabe numa linha só do cartão"),
                    QStringLiteral("x"));
-    EXPECT_EQ(view.card().size(), QSize(320, 76));
+    EXPECT_EQ(view.card().size(), QSize(360, 76));
     QImage drawn(view.size(), QImage::Format_ARGB32_Premultiplied);
     drawn.fill(Qt::transparent);
     view.render(&drawn, {}, {}, QWidget::RenderFlags());
@@ -166,4 +169,62 @@ TEST(ToastTest, AToastWithoutAPictureHasNoTile) {
         }
     EXPECT_GT(warmest, 60);
     image.save(testsupport::outputPath(QStringLiteral("toast-failure-without-picture.png")));
+}
+
+// A toast's title stands on one line, beside its picture and mark: the longest the application gives,
+// in either language, whole; one holding a name the user gave as much of it as fits, cut with "…".
+TEST(ToastTest, TitlesStandOnOneLineAndTheApplicationsOwnWhole) {
+    const auto restore = qScopeGuard([] { platform::StringTables::setCurrentLanguage({}); });
+    const QImage thumb = testsupport::filledImage(120, 88, QColor(90, 120, 200));
+    // The columns and rows of the title's ink: light pixels right of the mark (a failure's warning sign,
+    // after the picture when there is one).
+    struct Ink {
+        int left = 1 << 20, right = -1, top = 1 << 20, bottom = -1;
+    };
+    const auto titleInk = [](ToastView &toast, int from) {
+        QImage image(toast.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        toast.render(&image, {}, {}, QWidget::RenderFlags());
+        const QRect card = toast.card();
+        Ink ink;
+        for (int y = card.top(); y <= card.bottom(); ++y)
+            for (int x = card.left() + from; x <= card.right() - 8; ++x)
+                if (QColor::fromRgba(image.pixel(x, y)).lightness() > 150) {
+                    ink.left = std::min(ink.left, x - card.left());
+                    ink.right = std::max(ink.right, x - card.left());
+                    ink.top = std::min(ink.top, y);
+                    ink.bottom = std::max(ink.bottom, y);
+                }
+        return ink;
+    };
+    constexpr int withPicture = 14 + 60 + 12 + 14 + 6; // the title's first column after picture and mark
+    constexpr int withoutPicture = 14 + 14 + 6;
+    constexpr int oneLine = 22; // 14 px letters, accents and descenders included
+    for (const char *language : {"pt-BR", "en"}) {
+        platform::StringTables::setCurrentLanguage(QString::fromLatin1(language));
+        for (const QString &title :
+             {L("Não foi possível salvar o passo"), L("Não consegui analisar o print"), L("Nada sensível encontrado"),
+              L("Nenhum texto encontrado"), L(LKey("Não consegui gerar o %@", {QStringLiteral("HEIC")})),
+              L(LKey("Guia exportado · %@", {QStringLiteral("999,9 MB")}))}) {
+            ToastView beside(thumb, title, QString(), ToastKind::failure);
+            ToastView alone(QImage(), title, QString(), ToastKind::failure);
+            const Ink shown = titleInk(beside, withPicture), whole = titleInk(alone, withoutPicture);
+            ASSERT_GE(shown.right, 0) << title.toStdString();
+            EXPECT_LE(shown.bottom - shown.top, oneLine) << language << ": " << title.toStdString();
+            // As wide as where it has all the room it wants: nothing of it cut.
+            EXPECT_NEAR(shown.right - shown.left, whole.right - whole.left, 1)
+                << language << ": " << title.toStdString();
+        }
+    }
+    platform::StringTables::setCurrentLanguage(QStringLiteral("pt-BR"));
+    const QString named =
+        L(LKey("Gravando “%@”", {QStringLiteral("Como abrir uma conta e enviar o primeiro relatório")}));
+    ToastView recording(thumb, named, QString());
+    const Ink cut = titleInk(recording, withPicture);
+    EXPECT_LE(cut.bottom - cut.top, oneLine);
+    recording.setContent(thumb, named, QStringLiteral("Cada captura vira um passo. Ctrl+Shift+T termina"));
+    QImage picture(recording.size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    recording.render(&picture, {}, {}, QWidget::RenderFlags());
+    picture.save(testsupport::outputPath(QStringLiteral("toast-long-title.png")));
 }
