@@ -63,12 +63,32 @@ public:
 // A page that goes waits until the one that replaced it has had its first frames.
 constexpr int kLetGoDelayMs = 200;
 
+// The history page is made this long after the shell first shows (when the application makes the
+// history index too), and tried again this much later while a capture's page is being made.
+constexpr int kHistoryAheadDelayMs = 3000;
+constexpr int kHistoryAheadRetryMs = 500;
+
 // Lays a hidden page and everything in it out at the page's size, parents before children, so that
 // showing it has nothing left to lay out.
 void layOutHidden(QWidget &widget) {
     if (QLayout *layout = widget.layout()) layout->activate();
     for (QObject *child : widget.children())
         if (auto *inner = qobject_cast<QWidget *>(child); inner && !inner->isWindow()) layOutHidden(*inner);
+}
+
+// Draws a hidden widget, or `part` of it, into a scratch picture: it and everything in it are laid out
+// at their sizes (their resize events delivered), and what is drawn draws once what it draws for the
+// first time (icons from their files, fonts, laid-out texts, glyphs, kept pictures), so that its first
+// frame on the screen finds it ready.
+void drawOffScreen(QWidget &widget, const QRect &part = {}) {
+    const QRect drawn = part.isEmpty() ? widget.rect() : part & widget.rect();
+    if (drawn.isEmpty()) return;
+    const qreal ratio = widget.devicePixelRatioF();
+    QImage scratch(drawn.size() * ratio, widget.window()->testAttribute(Qt::WA_TranslucentBackground)
+                                             ? QImage::Format_ARGB32_Premultiplied
+                                             : QImage::Format_RGB32);
+    scratch.setDevicePixelRatio(ratio);
+    widget.render(&scratch, QPoint(), QRegion(drawn));
 }
 
 } // namespace
@@ -99,6 +119,8 @@ AppShellView::AppShellView(AppRouter &router, QWidget *parent) : QWidget(parent)
     connect(&m_making, &QTimer::timeout, this, &AppShellView::makeEditorStep);
     m_lettingGo.setSingleShot(true);
     connect(&m_lettingGo, &QTimer::timeout, this, &AppShellView::letGoStep);
+    m_historyAhead.setSingleShot(true);
+    connect(&m_historyAhead, &QTimer::timeout, this, &AppShellView::makeHistoryAhead);
     connect(&router, &AppRouter::editorChanged, this, &AppShellView::editorChanged);
     connect(&router, &AppRouter::pageChanged, this, &AppShellView::showPage);
     editorChanged(router.editor());
@@ -219,17 +241,9 @@ void AppShellView::collectPieces(QWidget *widget) {
 }
 
 void AppShellView::drawPieceOffScreen() {
-    // The first page of the process draws everything for the first time: icons from their files,
-    // fonts, laid-out texts, glyphs, kept pictures. Drawn here while hidden, a piece per turn, the
-    // first frame on the screen finds them ready, as every later one does.
-    const QPointer<QWidget> piece = m_drawingOffScreen.takeFirst();
-    if (!piece || piece->size().isEmpty()) return;
-    const qreal ratio = piece->devicePixelRatioF();
-    QImage scratch(piece->size() * ratio, piece->window()->testAttribute(Qt::WA_TranslucentBackground)
-                                              ? QImage::Format_ARGB32_Premultiplied
-                                              : QImage::Format_RGB32);
-    scratch.setDevicePixelRatio(ratio);
-    piece->render(&scratch);
+    // The first page of the process draws everything for the first time. Drawn here while hidden, a
+    // piece per turn, the first frame on the screen finds it ready, as every later one does.
+    if (const QPointer<QWidget> piece = m_drawingOffScreen.takeFirst()) drawOffScreen(*piece);
 }
 
 void AppShellView::finishEditor() {
@@ -294,12 +308,54 @@ void AppShellView::showPage() {
 
 void AppShellView::visitHistory() {
     if (m_historyView && m_stack->currentWidget() == m_historyView) return; // still the same visit
-    if (!m_historyView) {
-        m_historyView = new HistoryView(HistoryStore::shared(), RecentsStore::shared(), m_stack);
-        connect(m_historyView, &HistoryView::editorRequested, this, &AppWiring::openInEditor);
-        connect(m_historyView, &HistoryView::settingsRequested, this,
-                [this] { m_router.setPage(AppRouter::Page::settings); });
-        m_stack->addWidget(m_historyView);
-    }
+    if (!m_historyView) makeHistoryView();
     m_historyView->reload();
+}
+
+void AppShellView::makeHistoryView() {
+    m_historyAhead.stop();
+    m_historyView = new HistoryView(HistoryStore::shared(), RecentsStore::shared(), m_stack);
+    connect(m_historyView, &HistoryView::editorRequested, this, &AppWiring::openInEditor);
+    connect(m_historyView, &HistoryView::settingsRequested, this,
+            [this] { m_router.setPage(AppRouter::Page::settings); });
+    m_stack->addWidget(m_historyView);
+}
+
+void AppShellView::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    if (!m_historyView && !m_historyAhead.isActive() &&
+        platform::Tuning::enabled(platform::Tuning::Measure::historyAhead))
+        m_historyAhead.start(kHistoryAheadDelayMs);
+}
+
+void AppShellView::makeHistoryAhead() {
+    if (m_historyView) return; // visited meanwhile
+    HistoryStore &history = HistoryStore::shared();
+    if (!history.isLoaded()) {
+        // The store lists its files just after it says so: the page is made a turn later.
+        connect(
+            &history, &HistoryStore::loaded, &m_historyAhead, [this] { m_historyAhead.start(0); },
+            Qt::SingleShotConnection);
+        return;
+    }
+    if (m_nextEditor) {
+        m_historyAhead.start(kHistoryAheadRetryMs);
+        return;
+    }
+    makeHistoryView();
+    QTimer::singleShot(0, m_historyView, [this] { layOutHistoryAhead(); });
+}
+
+void AppShellView::layOutHistoryAhead() {
+    if (m_stack->currentWidget() == m_historyView) return; // visited meanwhile
+    if (m_nextEditor) {
+        QTimer::singleShot(kHistoryAheadRetryMs, m_historyView, [this] { layOutHistoryAhead(); });
+        return;
+    }
+    // At the page's size: the cards of its first screen take their places and ask for their pictures at
+    // the size they draw them, top row first. Drawing a pixel of it lays the hidden page out, resize
+    // events and all; drawing the whole page ahead saved nothing at the visit.
+    m_historyView->ensurePolished();
+    m_historyView->resize(m_stack->size());
+    drawOffScreen(*m_historyView, QRect(0, 0, 1, 1));
 }

@@ -21,8 +21,10 @@ class QStackedWidget;
 // put in place; meanwhile the window keeps what it shows, and whoever asks for the page (editorView,
 // currentPage, pageWidget) gets it finished on the spot. A page that goes is let go a piece per turn
 // too, with the model it showed. The
-// history page is made at its first visit (with the history index, which is never made at start) and
-// starts over at every visit.
+// history page is made ahead of its first visit: a while after the shell first shows, once the history
+// index is loaded and no capture's page is being made, it is made hidden and laid out at the page's
+// size, a step per turn, so that its cards ask for their pictures then and the first visit only shows
+// them; a visit before that makes it on the spot. It starts over at every visit.
 // Until "hasCompletedOnboarding" is set, the first-run onboarding fills the whole window instead; it
 // follows the setting at every change, so the shell appears as the onboarding ends and a fresh
 // onboarding as the settings ask to see it again.
@@ -49,6 +51,9 @@ signals:
     // The page being made was put in place (or dropped with its capture).
     void editorSettled();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void showPage();
     void editorChanged(EditorModel *editor);
@@ -60,6 +65,9 @@ private:
     void letGoStep();
     void followOnboarding();
     void visitHistory();
+    void makeHistoryView();
+    void makeHistoryAhead();
+    void layOutHistoryAhead();
     QWidget *makePage(AppRouter::Page page);
 
     AppRouter &m_router;
@@ -78,4 +86,5 @@ private:
     QList<QPointer<QWidget>> m_goingPages; // off screen, let go a piece per turn
     QTimer m_lettingGo;
     HistoryView *m_historyView = nullptr;
+    QTimer m_historyAhead;
 };

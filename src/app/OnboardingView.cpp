@@ -155,15 +155,6 @@ QRect popoverPlace(QSize wanted, const QRect &link, const QRect &free, int gap) 
     return QRect(left, top, width, height);
 }
 
-// The list's scroll bar in the panel's own dark colours: a thin rounded thumb on no track, no arrows.
-const QString kPopoverScrollBar = QStringLiteral(
-    "QScrollBar:vertical { background: transparent; width: 12px; margin: 6px 3px 6px 1px; }"
-    "QScrollBar::handle:vertical { background: rgba(255, 255, 255, 0.20); border-radius: 4px; min-height: 36px; }"
-    "QScrollBar::handle:vertical:hover, QScrollBar::handle:vertical:pressed {"
-    " background: rgba(255, 255, 255, 0.34); }"
-    "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; border: none; background: none; }"
-    "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }");
-
 // The list of reserved combinations, in a small panel beside the button that opened it, kept inside
 // the screen's free area: a shorter panel scrolls its list.
 class ReservedPopover final : public QFrame {
@@ -181,7 +172,6 @@ public:
         scroll->setWidgetResizable(true);
         scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->verticalScrollBar()->setStyleSheet(kPopoverScrollBar);
         auto *content = new QWidget(scroll);
         auto *inset = new QVBoxLayout(content);
         inset->setContentsMargins(16, 16, 16, 16);

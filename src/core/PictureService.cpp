@@ -78,8 +78,8 @@ PictureService::~PictureService() {
 }
 
 QFuture<QImage> PictureService::picture(const QString &path, QSize box, Fit fit,
-                                        std::shared_ptr<ThumbnailFolder> folder) {
-    const Key key{path, box, fit};
+                                        std::shared_ptr<ThumbnailFolder> folder, QSize shown) {
+    const Key key{path, box, fit, shown};
     if (const QImage *kept = m_cache.object(key)) return QtFuture::makeReadyFuture(*kept);
     if (const auto pending = m_pending.find(key); pending != m_pending.end()) {
         ++pending->askers;
@@ -98,7 +98,8 @@ QFuture<QImage> PictureService::picture(const QString &path, QSize box, Fit fit,
                 platform::lowerCurrentThreadToBulkPriority();
                 return reader(key.path, key.box, key.fit);
             };
-            return folder ? folder->fetch(key.path, key.box, decodeCapture) : decodeCapture();
+            const QImage picture = folder ? folder->fetch(key.path, key.box, decodeCapture) : decodeCapture();
+            return key.shown.isEmpty() ? picture : scaledTo(picture, key.shown);
         },
         abandoned,
         [this, key, token](QFuture<QImage> decoded) {
@@ -177,8 +178,8 @@ void PictureService::enqueue(std::function<void()> task, qint64 rank, const std:
     }
 }
 
-void PictureService::hurry(const QString &path, QSize box, Fit fit) {
-    const Key key{path, box, fit};
+void PictureService::hurry(const QString &path, QSize box, Fit fit, QSize shown) {
+    const Key key{path, box, fit, shown};
     const auto pending = m_pending.find(key);
     if (pending == m_pending.end()) return;
     std::function<void()> task;
@@ -211,8 +212,8 @@ void PictureService::startHeld() {
     for (Held &each : held) enqueue(std::move(each.task), rank--, each.key);
 }
 
-void PictureService::release(const QString &path, QSize box, Fit fit) {
-    const auto pending = m_pending.find(Key{path, box, fit});
+void PictureService::release(const QString &path, QSize box, Fit fit, QSize shown) {
+    const auto pending = m_pending.find(Key{path, box, fit, shown});
     if (pending == m_pending.end() || --pending->askers > 0) return;
     pending->abandoned->store(true);
     m_pending.erase(pending); // a later request decodes afresh
@@ -224,8 +225,8 @@ void PictureService::forget(const QString &path) {
     m_pending.removeIf([&path](QHash<Key, Pending>::iterator pending) { return pending.key().path == path; });
 }
 
-bool PictureService::isKept(const QString &path, QSize box, Fit fit) const {
-    return m_cache.contains(Key{path, box, fit});
+bool PictureService::isKept(const QString &path, QSize box, Fit fit, QSize shown) const {
+    return m_cache.contains(Key{path, box, fit, shown});
 }
 
 QImage PictureService::read(const QString &path, QSize box, Fit fit) {
@@ -238,6 +239,12 @@ QImage PictureService::read(const QString &path, QSize box, Fit fit) {
 QImage PictureService::inside(const QImage &image, QSize box) {
     if (image.isNull() || box.isEmpty()) return {};
     const QSize fitted = platform::ImageFile::fittedSize(image.size(), box);
+    return fitted == image.size() ? image : image.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+QImage PictureService::scaledTo(const QImage &image, QSize shown) {
+    if (image.isNull() || shown.isEmpty()) return {};
+    const QSize fitted = image.size().scaled(shown, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
     return fitted == image.size() ? image : image.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 

@@ -74,21 +74,24 @@ public:
     // The picture of the file reduced to `box`: ready at once when kept; a null image when the file
     // cannot be read as a picture (and nothing is kept, so the next call tries again). Finishes on the
     // main thread. With a `folder` (of pictures of one fit), a picture it keeps of the file is taken
-    // instead of decoding the file, and one decoded is kept there too.
+    // instead of decoding the file, and one decoded is kept there too. With a `shown` size (pixels),
+    // that picture is then scaled on the pool, in proportion, to the largest size `shown` holds
+    // (`scaledTo`): a view that draws it so copies its pixels instead of scaling them on the main
+    // thread. It is kept and shared at that size; hurry and release it with the same `shown`.
     QFuture<QImage> picture(const QString &path, QSize box, Fit fit = Fit::inside,
-                            std::shared_ptr<ThumbnailFolder> folder = {});
+                            std::shared_ptr<ThumbnailFolder> folder = {}, QSize shown = {});
     // Makes the picture into `folder` unless it keeps one of the file as it is, after every request
     // waiting and without keeping it in memory: a new capture's card shows at once on a page opened later.
     void prepare(const QString &path, QSize box, Fit fit, std::shared_ptr<ThumbnailFolder> folder);
     // The picture asked for earlier and still waiting for a thread goes where a request made now would:
     // in a Batch, at its place in the batch's order. Nothing when its decoding began or it is not asked.
-    void hurry(const QString &path, QSize box, Fit fit = Fit::inside);
+    void hurry(const QString &path, QSize box, Fit fit = Fit::inside, QSize shown = {});
     // One asker of that picture no longer wants it. When nobody does and its decoding has not begun,
     // it is skipped: the shared future then finishes with a null image.
-    void release(const QString &path, QSize box, Fit fit = Fit::inside);
+    void release(const QString &path, QSize box, Fit fit = Fit::inside, QSize shown = {});
     // Drops what is kept or being made of `path` at any size: the file was removed or replaced.
     void forget(const QString &path);
-    bool isKept(const QString &path, QSize box, Fit fit = Fit::inside) const;
+    bool isKept(const QString &path, QSize box, Fit fit = Fit::inside, QSize shown = {}) const;
     // How a decoding's future is continued before its read can start, so that a read that ends at once
     // (a small or broken file) still reaches a continuation with a context later, never inside the call.
     using Follow = std::function<QFuture<QImage>(QFuture<QImage>)>;
@@ -104,6 +107,8 @@ public:
     static QImage cover(const QImage &image, QSize box);
     // The whole image in proportion within `box`, never enlarged: what `read` makes of its file for Fit::inside.
     static QImage inside(const QImage &image, QSize box);
+    // The image in proportion at the largest size `shown` holds, smaller or larger (smoothly).
+    static QImage scaledTo(const QImage &image, QSize shown);
 
     static int defaultThreadCount();
     int threadCount() const { return m_pool.maxThreadCount(); }
@@ -117,10 +122,12 @@ private:
         QString path;
         QSize box;
         Fit fit = Fit::inside;
+        QSize shown;
         bool operator==(const Key &) const = default;
     };
     friend size_t qHash(const Key &key, size_t seed = 0) {
-        return qHashMulti(seed, key.path, key.box.width(), key.box.height(), int(key.fit));
+        return qHashMulti(seed, key.path, key.box.width(), key.box.height(), int(key.fit), key.shown.width(),
+                          key.shown.height());
     }
     struct Pending {
         QFuture<QImage> future;

@@ -103,6 +103,10 @@ CommandBarView::CommandBarView(EditorModel *model, QWidget *parent)
     m_scroll->viewport()->setAutoFillBackground(false);
     m_list->setAutoFillBackground(false);
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    // The scroll bar's handle is mixed with what it lies on: the card.
+    QPalette onCard = m_scroll->verticalScrollBar()->palette();
+    onCard.setColor(QPalette::Window, cardFill());
+    m_scroll->verticalScrollBar()->setPalette(onCard);
     column->addWidget(m_scroll);
     column->addWidget(new Hairline(m_card));
     column->addWidget(footer());

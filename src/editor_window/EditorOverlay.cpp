@@ -85,12 +85,14 @@ bool EditorOverlay::eventFilter(QObject *watched, QEvent *event) {
     return QWidget::eventFilter(watched, event);
 }
 
+QColor EditorOverlay::cardFill() { return QColor(22, 22, 28); }
+
 void EditorOverlay::paintCard(QPainter &p, const QRectF &card, qreal radius) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     const QPainterPath shape = Theme::continuousRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), radius);
     SoftShadow::paint(p, shape, QColor(0, 0, 0, 153), 40, {0, 20});
-    p.fillPath(shape, QColor(22, 22, 28));
+    p.fillPath(shape, cardFill());
     p.setPen(QPen(Theme::lineStrong(), 1));
     p.drawPath(shape);
     p.restore();

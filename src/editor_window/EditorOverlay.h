@@ -24,8 +24,10 @@ public:
     void setShown(bool shown);
     bool isShown() const { return m_shown; }
 
-    // The card's look: (22, 22, 28) filled, outlined in Theme::lineStrong, over a soft black shadow.
+    // The card's look: `cardFill` filled, outlined in Theme::lineStrong, over a soft black shadow.
     static void paintCard(QPainter &painter, const QRectF &card, qreal radius);
+    // (22, 22, 28): what a widget on the card, such as a scroll bar, lies on.
+    static QColor cardFill();
 
 protected:
     // Where the card lies, in this widget's coordinates: clicks there never dismiss.

@@ -125,10 +125,11 @@ void HistoryCard::setEntry(const HistoryEntry &entry) {
     if (entry == m_entry && !entry.path().isEmpty()) return;
     const bool sameFile = entry.path() == m_entry.path();
     m_entry = entry;
+    // Formatted once per entry: the clock's format is costly to run at every paint.
+    m_timeText = entry.path().isEmpty() ? QString() : platform::shortTime(entry.date());
     if (!sameFile) {
         letGoOfPicture();
         m_image = {};
-        m_scaled = {};
         m_picture = Picture::none;
         if (!entry.path().isEmpty()) askForPicture();
     }
@@ -152,7 +153,7 @@ void HistoryCard::setSelected(bool selected) {
     update();
 }
 
-QString HistoryCard::timeText() const { return platform::shortTime(m_entry.date()); }
+QString HistoryCard::timeText() const { return m_timeText; }
 
 QString HistoryCard::sizeText() const {
     const std::optional<QSize> size = m_history.dimensions(m_entry);
@@ -164,11 +165,24 @@ bool HistoryCard::isHovering() const { return m_hover->isHovering(); }
 
 // --- The thumbnail ---
 
+QRect HistoryCard::pictureBox() const {
+    return thumbnailRect().adjusted(kPictureInset, kPictureInset, -kPictureInset, -kPictureInset);
+}
+
+QSize HistoryCard::shownSize() const {
+    const QRect box = pictureBox();
+    return box.isEmpty() ? QSize() : box.size() * devicePixelRatioF();
+}
+
 void HistoryCard::askForPicture() {
+    letGoOfPicture();
     const LatestResult::Ticket ticket = m_pictureAsked.next();
-    m_picture = Picture::loading;
+    // A card shown at another size keeps its picture until the new one comes.
+    if (m_picture != Picture::shown) m_picture = Picture::loading;
     m_asking = m_entry.path();
-    QFuture<QImage> future = m_history.thumbnail(m_asking);
+    // A card not laid out yet takes the picture at the store's size, drawn scaled until it asks again.
+    m_askedSize = shownSize();
+    QFuture<QImage> future = m_history.thumbnail(m_asking, m_askedSize);
     if (future.isFinished()) {
         pictureArrived(ticket, future.resultCount() > 0 ? future.result() : QImage());
     } else {
@@ -178,12 +192,16 @@ void HistoryCard::askForPicture() {
 }
 
 void HistoryCard::hurryPicture() {
-    if (m_picture == Picture::loading && !m_asking.isEmpty()) m_history.hurryThumbnail(m_asking);
+    if (m_entry.path().isEmpty() || m_picture == Picture::unreadable) return;
+    if (!pictureFits()) askForPicture();
+    else if (m_picture == Picture::loading && !m_asking.isEmpty()) m_history.hurryThumbnail(m_asking, m_askedSize);
 }
+
+bool HistoryCard::pictureFits() const { return shownSize() == (m_asking.isEmpty() ? m_imageSize : m_askedSize); }
 
 void HistoryCard::letGoOfPicture() {
     m_pictureAsked.drop(); // whatever is still on its way is dropped
-    if (!m_asking.isEmpty()) m_history.releaseThumbnail(m_asking);
+    if (!m_asking.isEmpty()) m_history.releaseThumbnail(m_asking, m_askedSize);
     m_asking.clear();
     m_spin.stop();
 }
@@ -192,7 +210,7 @@ void HistoryCard::pictureArrived(const LatestResult::Ticket &ticket, const QImag
     if (!ticket.isCurrent()) return;
     m_asking.clear();
     m_image = image;
-    m_scaled = {};
+    m_imageSize = m_askedSize;
     m_picture = image.isNull() ? Picture::unreadable : Picture::shown;
     updateSpinning();
     update(thumbnailRect());
@@ -278,7 +296,8 @@ void HistoryCard::placeButtons() {
 void HistoryCard::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     placeButtons();
-    m_scaled = {};
+    // The picture is made at the size it is drawn: a card of another width asks for it again.
+    if (!m_entry.path().isEmpty() && m_picture != Picture::unreadable && !pictureFits()) askForPicture();
     layOutSnippet();
 }
 
@@ -330,22 +349,21 @@ void HistoryCard::paintEvent(QPaintEvent *) {
 void HistoryCard::paintThumbnail(QPainter &p, const QRect &box) {
     const QPainterPath frame = Theme::continuousRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), kBoxRadius);
     p.fillPath(frame, kBoxFill);
-    const QRect inner = box.adjusted(kPictureInset, kPictureInset, -kPictureInset, -kPictureInset);
+    const QRect inner = pictureBox();
     if (m_picture == Picture::shown && !inner.isEmpty()) {
-        const QSize fitted = m_image.size().scaled(inner.size(), Qt::KeepAspectRatio);
+        // Made at the size it is drawn (the store scales it off the main thread), so that painting only
+        // copies pixels; one made for another size is drawn scaled until its successor comes.
+        const qreal ratio = devicePixelRatioF();
+        const bool atSize = m_imageSize == shownSize() && !m_imageSize.isEmpty();
+        const QSize fitted = atSize ? QSize(qRound(m_image.width() / ratio), qRound(m_image.height() / ratio))
+                                    : m_image.size().scaled(inner.size(), Qt::KeepAspectRatio);
         const QRect target(inner.topLeft() +
                                QPoint((inner.width() - fitted.width()) / 2, (inner.height() - fitted.height()) / 2),
                            fitted);
-        const qreal ratio = devicePixelRatioF();
-        // Scaled once per size, so that scrolling only copies pixels.
-        if (m_scaled.isNull() || m_scaled.size() != target.size() * ratio) {
-            m_scaled = QPixmap::fromImage(
-                m_image.scaled(target.size() * ratio, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-            m_scaled.setDevicePixelRatio(ratio);
-        }
         p.save();
         p.setClipPath(Theme::continuousRoundedRect(QRectF(target), kPictureRadius));
-        p.drawPixmap(target.topLeft(), m_scaled);
+        if (!atSize) p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(QRectF(target), m_image, QRectF(m_image.rect()));
         p.restore();
     } else if (m_picture == Picture::loading) {
         Spinner::paint(p, QRectF(box.center().x() - 8, box.center().y() - 8, 16, 16), Theme::text3());

@@ -4,7 +4,6 @@
 #include "history/HistoryEntry.h"
 
 #include <QImage>
-#include <QPixmap>
 #include <QTimer>
 #include <QWidget>
 
@@ -24,8 +23,10 @@ class QTextLayout;
 // shows buttons to copy, open and delete, and its menu adds copying the text and showing the file.
 //
 // The page keeps a few cards and hands them the entries on screen: a card shown another capture lets
-// go of the previous one's thumbnail. Until its thumbnail is decoded the card shows a spinner; a file
-// that cannot be decoded shows a still picture sign. Main thread only.
+// go of the previous one's thumbnail. The thumbnail is made, off the main thread, at the size the card
+// draws it, and made again when the card's size changes (the old one drawn scaled meanwhile). Until its
+// thumbnail is decoded the card shows a spinner; a file that cannot be decoded shows a still picture
+// sign. Main thread only.
 class HistoryCard : public QWidget {
     Q_OBJECT
 public:
@@ -53,7 +54,8 @@ public:
     // The marked part of the snippet as (start, length) in its UTF-16 units; none when unmarked.
     std::optional<std::pair<qsizetype, qsizetype>> mark() const { return m_mark; }
     Picture picture() const { return m_picture; }
-    // A picture still on its way goes where one asked for now would (HistoryStore::hurryThumbnail).
+    // A picture still on its way goes where one asked for now would (HistoryStore::hurryThumbnail); one
+    // asked for at another size than the card's now (it was placed anew while hidden) is asked for again.
     void hurryPicture();
     bool isHovering() const;
 
@@ -80,6 +82,12 @@ protected:
 
 private:
     QRect thumbnailRect() const;
+    // Where the picture goes in the thumbnail's box, and its size there in pixels.
+    QRect pictureBox() const;
+    QSize shownSize() const;
+    // Whether the picture shown or awaited is made for the card's size now.
+    bool pictureFits() const;
+    // Asks for the entry's picture at the size it is shown now.
     void askForPicture();
     void letGoOfPicture();
     void pictureArrived(const LatestResult::Ticket &ticket, const QImage &image);
@@ -92,6 +100,7 @@ private:
 
     HistoryStore &m_history;
     HistoryEntry m_entry;
+    QString m_timeText;
     std::optional<QString> m_snippet;
     QString m_query;
     std::optional<std::pair<qsizetype, qsizetype>> m_mark;
@@ -99,9 +108,10 @@ private:
     bool m_selected = false;
 
     Picture m_picture = Picture::none;
-    QImage m_image;
-    QPixmap m_scaled; // m_image as drawn, made once per size
-    QString m_asking; // the path whose thumbnail is awaited
+    QImage m_image;    // the picture, as big as it is drawn
+    QSize m_imageSize; // the size in pixels it was asked for (none: the store's own)
+    QString m_asking;  // the path whose thumbnail is awaited
+    QSize m_askedSize; // at that size
     LatestResult m_pictureAsked;
     QTimer m_spin;
 

@@ -65,12 +65,20 @@ QList<SectionLabel *> HistoryGrid::shownHeadings() const {
 
 void HistoryGrid::layOut() {
     const bool withSnippet = m_content.searching;
-    m_layout.layOut(m_content.sections, viewport()->width(), headingHeight(),
-                    [withSnippet](int width) { return HistoryCard::heightFor(width, withSnippet); });
+    const auto layOutAt = [&](int width) {
+        m_layout.layOut(m_content.sections, width, headingHeight(),
+                        [withSnippet](int cardWidth) { return HistoryCard::heightFor(cardWidth, withSnippet); });
+    };
+    // Laid out for the width the list is about to have: the whole area when it all fits, else the area
+    // beside the scroll bar the range shows. The viewport follows the bar only once the area is laid out
+    // on the screen: a page laid out hidden would otherwise place its cards for the width it had before.
+    const QRect area = contentsRect();
     QScrollBar *bar = verticalScrollBar();
-    bar->setPageStep(viewport()->height());
+    layOutAt(area.width());
+    if (m_layout.height() > area.height()) layOutAt(area.width() - bar->sizeHint().width());
+    bar->setPageStep(area.height());
     // Setting the range clamps the value, which scrolls and places what is shown.
-    bar->setRange(0, std::max(0, m_layout.height() - viewport()->height()));
+    bar->setRange(0, std::max(0, m_layout.height() - area.height()));
 }
 
 void HistoryGrid::resizeEvent(QResizeEvent *event) {
@@ -85,7 +93,7 @@ void HistoryGrid::paintEvent(QPaintEvent *event) { QPainter(viewport()).fillRect
 
 void HistoryGrid::placeShown() {
     const int top = verticalScrollBar()->value();
-    const int bottom = top + viewport()->height();
+    const int bottom = top + contentsRect().height();
     placeCards(top, bottom);
     placeHeadings(top, bottom);
 }

@@ -133,14 +133,19 @@ public:
     // blank query, an entry without a record or no matching line.
     std::optional<QString> snippet(const HistoryEntry &entry, const QString &query) const;
     // The card picture of a capture file (PictureService::picture), at most `thumbnailSide` pixels on
-    // its longer side; taken from the thumbnail folder while it keeps one of the file as it is.
-    QFuture<QImage> thumbnail(const QString &path) {
-        return m_thumbnails.picture(path, thumbnailBox, PictureService::Fit::inside, m_thumbnailFolder);
+    // its longer side; taken from the thumbnail folder while it keeps one of the file as it is. With
+    // `shown`, scaled off the main thread to the size a card draws it at (PictureService::scaledTo).
+    QFuture<QImage> thumbnail(const QString &path, QSize shown = {}) {
+        return m_thumbnails.picture(path, thumbnailBox, PictureService::Fit::inside, m_thumbnailFolder, shown);
     }
     // `path`'s thumbnail, asked for earlier, goes where one asked for now would (PictureService::hurry).
-    void hurryThumbnail(const QString &path) { m_thumbnails.hurry(path, thumbnailBox); }
+    void hurryThumbnail(const QString &path, QSize shown = {}) {
+        m_thumbnails.hurry(path, thumbnailBox, PictureService::Fit::inside, shown);
+    }
     // One asker of `path`'s thumbnail no longer wants it (PictureService::release).
-    void releaseThumbnail(const QString &path) { m_thumbnails.release(path, thumbnailBox); }
+    void releaseThumbnail(const QString &path, QSize shown = {}) {
+        m_thumbnails.release(path, thumbnailBox, PictureService::Fit::inside, shown);
+    }
     // The thumbnails asked for while it lives start together, the first asked first (PictureService::Batch).
     PictureService::Batch thumbnailBatch() { return PictureService::Batch(m_thumbnails); }
     const PictureService &thumbnails() const { return m_thumbnails; }

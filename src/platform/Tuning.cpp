@@ -16,6 +16,7 @@ const char *nameOf(Measure measure) {
     case Measure::pages: return "pages";
     case Measure::engine: return "engine";
     case Measure::firstPage: return "firstpage";
+    case Measure::historyAhead: return "history";
     }
     return "";
 }

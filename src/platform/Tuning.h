@@ -10,12 +10,13 @@
 namespace platform::Tuning {
 
 enum class Measure {
-    nice,      // "nice": workers lowered below the GUI thread
-    arenas,    // "arenas": two glibc arenas and large blocks mapped on their own
-    trim,      // "trim": the allocator's free pages handed back after a burst of work
-    pages,     // "pages": libraries' pages handed back once their work is over
-    engine,    // "engine": the text engine started ahead for a window that may soon read
-    firstPage, // "firstpage": the process's first editor page drawn once off the screen
+    nice,         // "nice": workers lowered below the GUI thread
+    arenas,       // "arenas": two glibc arenas and large blocks mapped on their own
+    trim,         // "trim": the allocator's free pages handed back after a burst of work
+    pages,        // "pages": libraries' pages handed back once their work is over
+    engine,       // "engine": the text engine started ahead for a window that may soon read
+    firstPage,    // "firstpage": the process's first editor page drawn once off the screen
+    historyAhead, // "history": the history page made and laid out before its first visit
 };
 
 // False when PELICARTA_NO_TUNING turns `measure` off. Read at every call (the measures ask rarely),

@@ -1,13 +1,13 @@
 #include "widgets/Appearance.h"
 
 #include "platform/StringTables.h"
+#include "widgets/KitStyle.h"
 #include "widgets/Theme.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPalette>
-#include <QStyleFactory>
 #include <QToolTip>
 #include <QTranslator>
 
@@ -76,8 +76,9 @@ void installQtTranslations(QApplication &app) {
 } // namespace
 
 void apply(QApplication &app) {
-    // Fusion draws everything from the palette, whatever the desktop's own theme is.
-    if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(fusion);
+    // Fusion draws everything from the palette, whatever the desktop's own theme is; the kit draws the
+    // scroll bars.
+    QApplication::setStyle(new KitStyle);
     QApplication::setPalette(palette());
     QToolTip::setPalette(palette());
     QApplication::setFont(Theme::font(13));

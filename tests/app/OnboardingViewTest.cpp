@@ -18,10 +18,6 @@
 #include <QApplication>
 #include <QFrame>
 #include <QScreen>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QStyle>
-#include <QStyleOptionSlider>
 #include <QLabel>
 #include <QTest>
 
@@ -220,7 +216,7 @@ TEST_F(OnboardingViewTest, TheShortcutStepRecordsResetsAndKeepsReturnWhileRecord
 
 // The list of shortcuts to avoid opens inside the screen's free area wherever its link lies (a laptop's
 // screen is short): below the link where there is room, above it otherwise, else as tall as the room
-// there is with its list scrolling; never over the link. Its scroll bar has no arrow buttons.
+// there is with its list scrolling; never over the link.
 TEST_F(OnboardingViewTest, TheReservedShortcutsListStaysInsideTheScreen) {
     open();
     view->advance();
@@ -247,15 +243,6 @@ TEST_F(OnboardingViewTest, TheReservedShortcutsListStaysInsideTheScreen) {
         EXPECT_TRUE(free.contains(placed)) << placed.top() << " " << placed.bottom();
         EXPECT_FALSE(placed.intersects(linkRect()));
         EXPECT_GE(placed.height(), 200);
-        auto *bar = popover->findChild<QScrollArea *>()->verticalScrollBar();
-        QStyleOptionSlider option;
-        option.initFrom(bar);
-        option.orientation = Qt::Vertical;
-        option.minimum = bar->minimum();
-        option.maximum = bar->maximum();
-        option.pageStep = bar->pageStep();
-        EXPECT_TRUE(
-            bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarAddLine, bar).isEmpty());
         popover->close();
         QCoreApplication::processEvents();
     }

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMutex>
 #include <QScrollBar>
+#include <QSet>
 #include <QSemaphore>
 #include <QSignalSpy>
 
@@ -420,8 +421,12 @@ TEST_F(HistoryViewPicturesTest, ABurstOfCapturesOntoTheOpenPageKeepsAFewScreensO
             return card && card->picture() == HistoryCard::Picture::shown;
         })) << "capture " << i;
     }
-    // Every capture came on screen and had its picture; those pushed off it are not all kept.
-    EXPECT_EQ(recorded.decodedSoFar().size(), 151);
+    // Every capture came on screen and had its picture, each made once for the size its card has; the
+    // cards of the first screen made theirs again as they narrowed for the scroll bar. Those pushed off
+    // the screen are not all kept.
+    const QStringList decoded = recorded.decodedSoFar();
+    EXPECT_EQ(QSet<QString>(decoded.cbegin(), decoded.cend()).size(), 151);
+    EXPECT_LE(decoded.size(), 151 + gridOf(*view)->shownCards().size());
     EXPECT_LE(recorded.service.keptCount() * PictureService::pictureKiB, 24 * 1024);
 }
 

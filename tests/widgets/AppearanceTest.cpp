@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
+#include <QProxyStyle>
 #include <QScrollBar>
 #include <QStyle>
 
@@ -25,7 +26,9 @@ TEST(AppearanceTest, StandardWidgetsTakeTheThemeAndQtSpeaksPortuguese) {
     EXPECT_EQ(menu.palette().color(QPalette::Text), Theme::text());
     EXPECT_EQ(QScrollBar().palette().color(QPalette::Button), Theme::raised());
     EXPECT_EQ(QApplication::palette().color(QPalette::ToolTipText), Theme::text());
-    EXPECT_EQ(QApplication::style()->name().toLower(), QStringLiteral("fusion"));
+    const auto *kit = qobject_cast<QProxyStyle *>(QApplication::style());
+    ASSERT_NE(kit, nullptr);
+    EXPECT_EQ(kit->baseStyle()->name().toLower(), QStringLiteral("fusion"));
     // The save dialog's title and the message boxes' buttons.
     EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Save As"), QStringLiteral("Salvar como"));
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancelar"));
