@@ -422,7 +422,7 @@ TEST_F(MainWindowControllerTest, AFrameThatCannotBeReadStaysUntilTheUserMovesThe
     controller.show();
     QWidget *window = controller.window();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window, testsupport::patienceMs));
-    QTest::qWait(600); // past the wait before a frame is saved
+    // Closing saves the frame at once, as the save after a move or resize would.
     window->close();
     EXPECT_EQ(defaults.stringValue(Settings::mainWindowFrame.key()), QStringLiteral("0 0 10 10"));
 
