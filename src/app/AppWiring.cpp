@@ -63,7 +63,7 @@ QString settingsWriteReason(platform::UserDefaults::WriteProblem problem, const 
 
 } // namespace
 
-void tellSetAside(const QList<platform::ReadingJournal::SetAside> &files) {
+void tellSetAside(const QList<platform::ReadingJournal::SetAside> &files, QObject *context) {
     if (files.isEmpty()) return;
     QStringList folders;
     for (const platform::ReadingJournal::SetAside &file : files)
@@ -84,7 +84,7 @@ void tellSetAside(const QList<platform::ReadingJournal::SetAside> &files) {
     }
     alert.buttons = {QStringLiteral("OK")};
     // Once the event loop runs; it asks nothing, so it holds up neither the tray nor a capture.
-    QTimer::singleShot(0, qApp, [alert] { platform::AlertPresenter::shared().tell(alert); });
+    QTimer::singleShot(0, context, [alert] { platform::AlertPresenter::shared().tell(alert); });
 }
 
 void connectAll() {

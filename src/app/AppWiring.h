@@ -27,7 +27,8 @@ void openInEditor(const QImage &image, const QString &sourcePath, const std::opt
                   const std::optional<QRect> &content = std::nullopt);
 
 // Tells the user once, in a notice that asks nothing, of the files the start set aside because reading
-// them ended the last run (platform::ReadingJournal); nothing when there are none.
-void tellSetAside(const QList<platform::ReadingJournal::SetAside> &files);
+// them ended the last run (platform::ReadingJournal), once `context`'s thread turns its event loop;
+// nothing when there are none, or when `context` is gone by then.
+void tellSetAside(const QList<platform::ReadingJournal::SetAside> &files, QObject *context);
 
 } // namespace AppWiring

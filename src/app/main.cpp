@@ -169,7 +169,7 @@ int main(int argc, char *argv[]) {
     PelicartaApp pelicarta(&instance);
     QObject::connect(&endSignals, &platform::TerminationSignals::received, &pelicarta, &PelicartaApp::quit);
     pelicarta.launch(PelicartaApp::windowOpensFor(*command));
-    AppWiring::tellSetAside(setAside);
+    AppWiring::tellSetAside(setAside, &pelicarta);
     if (command->kind == AppCommand::Kind::capture)
         QTimer::singleShot(0, &pelicarta, [&pelicarta, command] { pelicarta.perform(*command); });
     std::atexit(&endWithinEventLoop);

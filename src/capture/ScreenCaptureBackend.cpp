@@ -6,7 +6,7 @@
 #include "capture/ScreenPermission.h"
 #include "platform/ScreenServices.h"
 
-#include <QCoreApplication>
+#include <QObject>
 #include <QPointer>
 
 #include <memory>
@@ -25,18 +25,18 @@ public:
     // The pixels are read off the GUI thread, which stays free for the clipboard, the toast and the
     // panels of earlier captures meanwhile.
     void captureDisplayUnderMouse(ImageCallback done) override {
-        ScreenCapturer::captureDisplayUnderMouse(qApp, [done](CaptureResult<QImage> result) { deliver(result, done); });
+        ScreenCapturer::captureDisplayUnderMouse(&m_receiver, [done](CaptureResult<QImage> result) { deliver(result, done); });
     }
 
     void captureArea(const QRectF &rect, quint32 displayID, ImageCallback done) override {
-        ScreenCapturer::captureArea(rect, displayID, qApp,
+        ScreenCapturer::captureArea(rect, displayID, &m_receiver,
                                     [done](CaptureResult<QImage> result) { deliver(result, done); });
     }
 
     void captureWindow(const PickedWindow &window, std::optional<qint32> frontmostPID, bool returnFocus,
                        ImageCallback done) override {
         const WindowInfo info{window.id, window.frame, window.appName, window.ownerPID};
-        ScreenCapturer::captureWindow(info, frontmostPID, returnFocus, qApp,
+        ScreenCapturer::captureWindow(info, frontmostPID, returnFocus, &m_receiver,
                                       [done](CaptureResult<QImage> result) { deliver(result, done); });
     }
 
@@ -87,6 +87,8 @@ private:
     }
 
     QPointer<OverlayController> m_overlay; // the last one shown, while it lives
+    // Where the grabs' pixels come back to, on the GUI thread: gone with the backend, never answered after.
+    QObject m_receiver;
 };
 
 } // namespace
